@@ -1,0 +1,34 @@
+import { fileURLToPath, URL } from 'node:url';
+import { defineConfig, loadEnv } from 'vite';
+import vue from '@vitejs/plugin-vue';
+import { checkApiBaseUrl } from './build/apiBaseUrl';
+
+// The output layout mirrors the desktop host's asset store: index.html and favicon.ico at
+// the root, scripts in assets/js, style sheets in assets/css, pictures by extension.
+export default defineConfig(({ mode }) => {
+  const env = loadEnv(mode, process.cwd(), 'VITE_');
+  checkApiBaseUrl(env.VITE_API_BASE_URL ?? process.env.VITE_API_BASE_URL);
+  return {
+    base: './',
+    plugins: [vue()],
+    resolve: {
+      alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) },
+    },
+    build: {
+      outDir: 'dist',
+      emptyOutDir: true,
+      assetsInlineLimit: 0,
+      chunkSizeWarningLimit: 1024,
+      rollupOptions: {
+        output: {
+          entryFileNames: 'assets/js/[name]-[hash].js',
+          chunkFileNames: 'assets/js/[name]-[hash].js',
+          assetFileNames: (info) => {
+            const ext = (info.names?.[0] ?? info.name ?? '').split('.').pop() ?? 'bin';
+            return `assets/${ext}/[name]-[hash][extname]`;
+          },
+        },
+      },
+    },
+  };
+});
