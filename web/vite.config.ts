@@ -1,6 +1,9 @@
 import { fileURLToPath, URL } from 'node:url';
 import { defineConfig, loadEnv } from 'vite';
 import vue from '@vitejs/plugin-vue';
+import Components from 'unplugin-vue-components/vite';
+import AutoImport from 'unplugin-auto-import/vite';
+import { ElementPlusResolver } from 'unplugin-vue-components/resolvers';
 import { checkApiBaseUrl } from './build/apiBaseUrl';
 
 // The output layout mirrors the desktop host's asset store: index.html and favicon.ico at
@@ -10,7 +13,13 @@ export default defineConfig(({ mode }) => {
   checkApiBaseUrl(env.VITE_API_BASE_URL ?? process.env.VITE_API_BASE_URL);
   return {
     base: './',
-    plugins: [vue()],
+    plugins: [
+      vue(),
+      // Element Plus components and their styles are pulled in per use; the type
+      // declarations come from element-plus/global (build/types), so nothing is generated.
+      AutoImport({ resolvers: [ElementPlusResolver()], dts: false }),
+      Components({ resolvers: [ElementPlusResolver()], dts: false, dirs: [] }),
+    ],
     resolve: {
       alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) },
     },
