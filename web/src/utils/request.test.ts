@@ -1,0 +1,157 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import {
+  AxiosError,
+  AxiosHeaders,
+  CanceledError,
+  type AxiosResponse,
+  type InternalAxiosRequestConfig,
+} from 'axios';
+import { ElMessage, ElMessageBox } from 'element-plus';
+import { apiClient, http, transportFailureText } from './request';
+import { sessionStore } from './storage';
+
+vi.mock('element-plus', () => ({
+  ElMessage: { error: vi.fn() },
+  ElMessageBox: { alert: vi.fn() },
+}));
+
+type Seen = { config?: InternalAxiosRequestConfig };
+
+// Answers every request of `http` with the given body, recording what was sent.
+function answer(body: unknown, seen: Seen = {}): Seen {
+  http.defaults.adapter = async (config) => {
+    seen.config = config;
+    return { data: body, status: 200, statusText: 'OK', headers: {}, config } as AxiosResponse;
+  };
+  return seen;
+}
+
+function responseError(status: number, statusText: string, data: unknown): AxiosError {
+  const config = { headers: new AxiosHeaders() } as InternalAxiosRequestConfig;
+  const response = { status, statusText, data, headers: {}, config } as AxiosResponse;
+  return new AxiosError(
+    `Request failed with status code ${status}`,
+    'ERR_BAD_RESPONSE',
+    config,
+    {},
+    response,
+  );
+}
+
+describe('transportFailureText', () => {
+  it.each([
+    ['time-out', new AxiosError('timeout of 50000ms exceeded', 'ECONNABORTED'), '网络超时'],
+    ['unreachable server', new AxiosError('Network Error', 'ERR_NETWORK'), '网络连接错误'],
+    [
+      'error status with a body',
+      responseError(500, 'Internal Server Error', 'boom'),
+      'Internal Server Error',
+    ],
+    [
+      'HTTP 401 is a transport failure',
+      responseError(401, 'Unauthorized', { code: 401 }),
+      'Unauthorized',
+    ],
+    ['error status without a body', responseError(404, 'Not Found', ''), '接口路径找不到'],
+    ['cancelled request', new CanceledError(), null],
+    ['no response, other message', new AxiosError('aborted', 'ECONNABORTED'), null],
+  ])('%s', (_name, error, expected) => {
+    expect(transportFailureText(error)).toBe(expected);
+  });
+});
+
+describe('apiClient', () => {
+  beforeEach(() => {
+    sessionStore.clear();
+    vi.mocked(ElMessage.error).mockClear();
+    vi.mocked(ElMessageBox.alert).mockReset();
+  });
+  afterEach(() => {
+    http.defaults.adapter = undefined;
+  });
+
+  it('fulfils with the whole envelope on code 0, data null included', async () => {
+    answer({ code: 0, message: '', data: null });
+    await expect(apiClient({ url: '/api/v1/x', method: 'get' })).resolves.toEqual({
+      code: 0,
+      message: '',
+      data: null,
+    });
+    expect(ElMessage.error).not.toHaveBeenCalled();
+  });
+
+  it('shows the message of a refusal once and rejects with it', async () => {
+    answer({ code: 500, message: '订单不存在', data: null });
+    await expect(apiClient({ url: '/api/v1/x', method: 'get' })).rejects.toThrow('订单不存在');
+    expect(ElMessage.error).toHaveBeenCalledTimes(1);
+    expect(ElMessage.error).toHaveBeenCalledWith('订单不存在');
+  });
+
+  it('on code 401 opens the alert; confirming clears the session and reloads at the root', async () => {
+    let confirm: () => void = () => undefined;
+    vi.mocked(ElMessageBox.alert).mockReturnValue(
+      new Promise((resolve) => (confirm = () => resolve('confirm'))) as never,
+    );
+    sessionStore.set('token', 'old');
+    sessionStore.set('userMenu', []);
+    answer({ code: 401, message: 'expired', data: null });
+    await expect(apiClient({ url: '/api/v1/x', method: 'get' })).rejects.toThrow();
+    expect(ElMessageBox.alert).toHaveBeenCalledWith('登录状态已过期，请重新登录', '提示', {
+      confirmButtonText: '确定',
+    });
+    expect(ElMessage.error).not.toHaveBeenCalled();
+    expect(sessionStore.get('token')).toBe('old');
+    confirm();
+    await vi.waitFor(() => expect(sessionStore.get('token')).toBeUndefined());
+    expect(sessionStore.get('userMenu')).toBeNull();
+  });
+
+  it('closing the 401 alert another way keeps the session', async () => {
+    vi.mocked(ElMessageBox.alert).mockRejectedValue('close');
+    sessionStore.set('token', 'kept');
+    answer({ code: 401, message: '', data: null });
+    await expect(apiClient({ url: '/api/v1/x', method: 'get' })).rejects.toThrow();
+    await Promise.resolve();
+    expect(sessionStore.get('token')).toBe('kept');
+  });
+
+  it('sends the bearer token, the encoded query and JSON only with a body', async () => {
+    sessionStore.set('token', 'abc');
+    const seen = answer({ code: 0, message: '', data: null });
+    await apiClient({
+      url: '/api/v1/order/okglass/list',
+      method: 'get',
+      params: { pageNum: 2, pageSize: 10, customerName: '' },
+    });
+    expect(seen.config?.headers.get('Authorization')).toBe('Bearer abc');
+    expect(seen.config?.headers.has('Content-Type')).toBe(false);
+    expect(http.getUri(seen.config)).toContain(
+      '/api/v1/order/okglass/list?pageNum=2&pageSize=10&customerName=',
+    );
+
+    await apiClient({ url: '/api/v1/order/okglass/export', method: 'put', data: { ids: [1] } });
+    expect(seen.config?.headers.get('Content-Type')).toBe('application/json');
+    expect(seen.config?.timeout).toBe(50_000);
+  });
+
+  it('sends no Authorization header while signed out', async () => {
+    const seen = answer({ code: 0, message: '', data: null });
+    await apiClient({ url: '/api/v1/pub/captcha/get', method: 'get' });
+    expect(seen.config?.headers.has('Authorization')).toBe(false);
+  });
+
+  it('shows one toast for a transport failure and none for a cancelled call', async () => {
+    http.defaults.adapter = async () => {
+      throw new AxiosError('Network Error', 'ERR_NETWORK');
+    };
+    await expect(apiClient({ url: '/api/v1/x', method: 'get' })).rejects.toThrow('Network Error');
+    expect(ElMessage.error).toHaveBeenCalledExactlyOnceWith('网络连接错误');
+
+    vi.mocked(ElMessage.error).mockClear();
+    http.defaults.adapter = async () => {
+      throw new CanceledError();
+    };
+    await expect(apiClient({ url: '/api/v1/x', method: 'get' })).rejects.toThrow();
+    expect(ElMessage.error).not.toHaveBeenCalled();
+  });
+});

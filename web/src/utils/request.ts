@@ -1,0 +1,107 @@
+import axios, { AxiosError, type AxiosResponse } from 'axios';
+import { ElMessage, ElMessageBox } from 'element-plus';
+import { encodeQuery } from './encodeQuery';
+import { getToken, sessionStore } from './storage';
+
+/** Every answer of the order server. */
+export interface ApiEnvelope<T = unknown> {
+  code: number;
+  message: string;
+  data: T;
+}
+
+export interface ApiRequest {
+  url: string;
+  method: 'get' | 'post' | 'put' | 'delete';
+  params?: object;
+  data?: object;
+}
+
+/** A refusal by the server (`code` other than 0 and 401); its message has been shown. */
+export class ApiError extends Error {
+  constructor(
+    message: string,
+    readonly code: number,
+  ) {
+    super(message);
+    this.name = 'ApiError';
+  }
+}
+
+/** The session ended (`code` 401); the expiry alert is the only reaction. */
+export class SessionExpiredError extends Error {
+  constructor() {
+    super('session expired');
+    this.name = 'SessionExpiredError';
+  }
+}
+
+export const http = axios.create({
+  baseURL: import.meta.env.VITE_API_BASE_URL,
+  timeout: 50_000,
+  withCredentials: false,
+  paramsSerializer: { serialize: (params) => encodeQuery(params) },
+});
+
+http.interceptors.request.use((config) => {
+  // Read at every request: sign-in, sign-out and the personal centre change it at any time.
+  const token = getToken();
+  if (token) config.headers.set('Authorization', `Bearer ${token}`);
+  if (config.data !== undefined) config.headers.set('Content-Type', 'application/json');
+  else config.headers.delete('Content-Type');
+  return config;
+});
+
+/** The toast text for a failure without an envelope, or null when nothing is to be shown. */
+export function transportFailureText(error: unknown): string | null {
+  if (axios.isCancel(error)) return null;
+  const failure = error as Partial<AxiosError>;
+  const message = failure.message ?? '';
+  if (message.includes('timeout')) return '网络超时';
+  if (message === 'Network Error') return '网络连接错误';
+  const response = failure.response;
+  if (!response) return null;
+  const body = response.data;
+  const empty = body === undefined || body === null || body === '';
+  return empty ? '接口路径找不到' : response.statusText || String(response.status);
+}
+
+function sessionExpired(): void {
+  ElMessageBox.alert('登录状态已过期，请重新登录', '提示', { confirmButtonText: '确定' })
+    .then(() => {
+      sessionStore.clear();
+      window.location.href = '/';
+    })
+    // Closing the box another way keeps the session and the page as they are.
+    .catch(() => undefined);
+}
+
+function unwrap<T>(response: AxiosResponse<ApiEnvelope<T>>): ApiEnvelope<T> {
+  const envelope = response.data;
+  if (envelope?.code === 0) return envelope;
+  if (envelope?.code === 401) {
+    sessionExpired();
+    throw new SessionExpiredError();
+  }
+  const message = envelope?.message ?? '';
+  ElMessage.error(message);
+  throw new ApiError(message, envelope?.code ?? -1);
+}
+
+/**
+ * Calls one server operation. Fulfils with the whole envelope when `code` is 0; otherwise the
+ * failure has already been shown to the user and the promise rejects.
+ */
+export async function apiClient<T = unknown>(req: ApiRequest): Promise<ApiEnvelope<T>> {
+  let response: AxiosResponse<ApiEnvelope<T>>;
+  try {
+    response = await http.request<ApiEnvelope<T>>(req);
+  } catch (error) {
+    const text = transportFailureText(error);
+    if (text) ElMessage.error(text);
+    throw error;
+  }
+  return unwrap(response);
+}
+
+export default apiClient;
