@@ -4,7 +4,13 @@ import vue from '@vitejs/plugin-vue';
 import Components from 'unplugin-vue-components/vite';
 import AutoImport from 'unplugin-auto-import/vite';
 import { ElementPlusResolver } from 'unplugin-vue-components/resolvers';
+import { visualizer } from 'rollup-plugin-visualizer';
 import { checkApiBaseUrl } from './build/apiBaseUrl';
+import { shellAssets } from './build/shellAssets';
+
+// The bundle report sits beside the output folder: dist is packed into the executable.
+const reportFile = (name: string) =>
+  fileURLToPath(new URL(`./dist-report/${name}`, import.meta.url));
 
 // The output layout mirrors the desktop host's asset store: index.html and favicon.ico at
 // the root, scripts in assets/js, style sheets in assets/css, pictures by extension.
@@ -19,6 +25,9 @@ export default defineConfig(({ mode }) => {
       // declarations come from element-plus/global (build/types), so nothing is generated.
       AutoImport({ resolvers: [ElementPlusResolver()], dts: false }),
       Components({ resolvers: [ElementPlusResolver()], dts: false, dirs: [] }),
+      shellAssets(),
+      visualizer({ filename: reportFile('bundle.html'), template: 'treemap', gzipSize: true }),
+      visualizer({ filename: reportFile('bundle.json'), template: 'raw-data', gzipSize: true }),
     ],
     resolve: {
       alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) },
