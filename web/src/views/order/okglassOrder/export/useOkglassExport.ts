@@ -1,0 +1,115 @@
+import { ElLoading, ElMessage } from 'element-plus';
+import {
+  exportOkglassOrders,
+  listOkglassOrders,
+  type OkglassListQuery,
+  type OkglassOrder,
+} from '@/api/order/okglass';
+import { exportOrder } from '../../shared/displayOrder';
+import { saveFile, utcDateStamp, XLSX_MIME } from '../../shared/download';
+import { checkExportRange } from '../../shared/exportRange';
+import { LIST_SORT } from '../useOkglassList';
+import { remainderWarning, SEARCH_EXPORT_BATCH } from './remainder';
+import { buildOkglassWorkbook } from './workbook';
+
+const LOCK_BACKGROUND = 'rgba(0, 0, 0, 0.7)';
+
+async function loadExcel() {
+  const mod = await import('exceljs');
+  return (mod as unknown as { default?: typeof mod }).default ?? mod;
+}
+
+async function writeWorkbook(orders: OkglassOrder[], fileName: string) {
+  const workbook = buildOkglassWorkbook(await loadExcel(), orders);
+  const bytes = await workbook.xlsx.writeBuffer();
+  saveFile(bytes as ArrayBuffer, fileName, XLSX_MIME);
+}
+
+function errorText(e: unknown): string {
+  return e instanceof Error ? e.message : String(e);
+}
+
+interface ListState {
+  /** Rows of the page on screen, as the server returned them. */
+  rows: () => OkglassOrder[];
+  param: () => OkglassListQuery;
+}
+
+/** The two workbook commands of the OK-lens list. */
+export function useOkglassExport(state: ListState) {
+  /** Writes the file, then tells the server; the file stays saved if the marking fails. */
+  async function writeAndMark(orders: OkglassOrder[], fileName: string): Promise<boolean> {
+    const ordered = exportOrder(orders);
+    const ids = ordered.map((o) => o.id as number);
+    await writeWorkbook(ordered, fileName);
+    try {
+      await exportOkglassOrders({ ids });
+    } catch {
+      ElMessage.error('更新导出状态失败');
+      return false;
+    }
+    const marked = new Set(ids);
+    for (const row of state.rows()) if (marked.has(row.id as number)) row.exported = 1;
+    ElMessage.success(`成功导出${ordered.length}条已确认订单`);
+    return true;
+  }
+
+  async function exportToExcel() {
+    const confirmed = state.rows().filter((r) => r.orderStatus === 'confirmed');
+    if (confirmed.length === 0) {
+      ElMessage.warning('当前页没有已确认的订单可导出');
+      return;
+    }
+    const lock = ElLoading.service({
+      lock: true,
+      text: '正在导出已确认订单...',
+      background: LOCK_BACKGROUND,
+    });
+    try {
+      await writeAndMark(confirmed, `订单数据_${utcDateStamp()}.xlsx`);
+    } catch (e) {
+      ElMessage.error(`导出失败: ${errorText(e)}`);
+    } finally {
+      lock.close();
+    }
+  }
+
+  async function exportAllToExcel() {
+    const param = state.param();
+    const range = checkExportRange(param.dateRange);
+    if ('warning' in range) {
+      ElMessage.warning(range.warning);
+      return;
+    }
+    const lock = ElLoading.service({
+      lock: true,
+      text: '正在导出所有已确认订单，请稍候...',
+      background: LOCK_BACKGROUND,
+    });
+    try {
+      const res = await listOkglassOrders({
+        ...param,
+        ...LIST_SORT,
+        pageNum: 1,
+        pageSize: SEARCH_EXPORT_BATCH,
+        orderStatus: 'confirmed',
+        startDate: range.start,
+        endDate: range.end,
+      });
+      const orders = res.data?.orderList ?? [];
+      if (orders.length === 0) {
+        ElMessage.warning('没有已确认的订单可导出');
+        return;
+      }
+      await writeAndMark(orders, `全部已确认订单_${utcDateStamp()}.xlsx`);
+      const warning = remainderWarning(orders.length, res.data?.total, param.exported);
+      if (warning) ElMessage.warning(warning);
+    } catch (e) {
+      ElMessage.error(`导出失败: ${errorText(e)}`);
+    } finally {
+      lock.close();
+    }
+  }
+
+  return { exportToExcel, exportAllToExcel };
+}

@@ -1,0 +1,77 @@
+/**
+ * Orders of one customer belong together on screen and in workbooks: rows are ranked, then each
+ * customer group is pulled up to where its best-ranked row stands, right eye before left.
+ */
+
+export interface GroupingKeys<T> {
+  /** Smaller ranks come first; rows of one rank are ordered newest first. */
+  rank: (row: T) => number;
+  createTime: (row: T) => string | undefined;
+  customerName: (row: T) => string | undefined;
+  deptName: (row: T) => string | undefined;
+  eyeSide: (row: T) => string | undefined;
+}
+
+/** "YYYY-MM-DD HH:mm:ss" read as local time; an unreadable time sorts as the oldest. */
+export function timeValue(text: string | undefined): number {
+  if (!text) return Number.NEGATIVE_INFINITY;
+  const t = new Date(text.replace(/-/g, '/')).getTime();
+  return Number.isNaN(t) ? Number.NEGATIVE_INFINITY : t;
+}
+
+function rightEyeFirst(eye: string | undefined): number {
+  return eye === 'R' ? 0 : 1;
+}
+
+export function groupedOrder<T>(rows: readonly T[], keys: GroupingKeys<T>): T[] {
+  // Array.prototype.sort is stable, so rows that compare equal keep the server's order.
+  const ranked = rows
+    .map((row) => ({ row, rank: keys.rank(row), time: timeValue(keys.createTime(row)) }))
+    .sort((a, b) => a.rank - b.rank || (b.time > a.time ? 1 : b.time < a.time ? -1 : 0))
+    .map((e) => e.row);
+
+  const groupOf = (row: T) =>
+    JSON.stringify([keys.customerName(row) ?? '', keys.deptName(row) ?? '']);
+  const placed = new Set<string>();
+  const result: T[] = [];
+  for (const row of ranked) {
+    const group = groupOf(row);
+    if (placed.has(group)) continue;
+    placed.add(group);
+    const members = ranked
+      .filter((r) => groupOf(r) === group)
+      .sort((a, b) => rightEyeFirst(keys.eyeSide(a)) - rightEyeFirst(keys.eyeSide(b)));
+    result.push(...members);
+  }
+  return result;
+}
+
+const STATUS_RANK: Record<string, number> = { rejected: 0, pending: 1 };
+
+interface OrderLike {
+  orderStatus?: string;
+  createTime?: string;
+  customerName?: string;
+  deptName?: string;
+  eyeSide?: string;
+}
+
+const byOrderFields = {
+  createTime: (r: OrderLike) => r.createTime,
+  customerName: (r: OrderLike) => r.customerName,
+  deptName: (r: OrderLike) => r.deptName,
+  eyeSide: (r: OrderLike) => r.eyeSide,
+};
+
+/** Screen order of a list page: rejected, then pending, then the rest. */
+export function displayOrder<T extends OrderLike>(rows: readonly T[]): T[] {
+  return groupedOrder(rows, {
+    ...byOrderFields,
+    rank: (r) => STATUS_RANK[r.orderStatus ?? ''] ?? 2,
+  });
+}
+
+/** Workbook order: newest first regardless of status, customers kept together. */
+export function exportOrder<T extends OrderLike>(rows: readonly T[]): T[] {
+  return groupedOrder(rows, { ...byOrderFields, rank: () => 0 });
+}

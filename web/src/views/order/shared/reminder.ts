@@ -1,0 +1,53 @@
+import { h } from 'vue';
+import { ElMessageBox } from 'element-plus';
+
+export interface ReminderCounts {
+  pending: number;
+  rejected: number;
+}
+
+/** Counts the loaded page only, not the whole search. */
+export function countReminder(rows: readonly { orderStatus?: string }[]): ReminderCounts {
+  let pending = 0;
+  let rejected = 0;
+  for (const r of rows) {
+    if (r.orderStatus === 'pending') pending++;
+    else if (r.orderStatus === 'rejected') rejected++;
+  }
+  return { pending, rejected };
+}
+
+export interface ReminderLine {
+  text: string;
+  count: number;
+  color: string;
+}
+
+/** One line per non-zero count; no lines means no reminder. */
+export function reminderLines(counts: ReminderCounts): ReminderLine[] {
+  const lines: ReminderLine[] = [];
+  if (counts.pending > 0) {
+    lines.push({ text: '有待确认订单: ', count: counts.pending, color: '#E6A23C' });
+  }
+  if (counts.rejected > 0) {
+    lines.push({ text: '需重提订单: ', count: counts.rejected, color: '#F56C6C' });
+  }
+  return lines;
+}
+
+/** Informs only: closing the box changes nothing, so its outcome is ignored. */
+export function showReminder(rows: readonly { orderStatus?: string }[]): void {
+  const lines = reminderLines(countReminder(rows));
+  if (lines.length === 0) return;
+  const body = h(
+    'div',
+    { class: 'order-reminder', style: 'text-align:center;font-size:16px' },
+    lines.map((l) =>
+      h('p', [l.text, h('b', { style: `color:${l.color}` }, String(l.count)), ' 个']),
+    ),
+  );
+  ElMessageBox.alert(body, '待处理订单提醒', {
+    confirmButtonText: '我知道了',
+    center: true,
+  }).catch(() => undefined);
+}

@@ -1,0 +1,75 @@
+import { computed, nextTick, reactive } from 'vue';
+import type { OrderActionKey, OrderListData } from '@/api/order/common';
+import { withActions } from './orderActions';
+
+export interface OrderQueryBase {
+  pageNum: number;
+  pageSize: number;
+  dateRange?: string[];
+  startDate?: string | Date;
+  endDate?: string | Date;
+}
+
+export interface OrderListOptions<T, Q extends OrderQueryBase> {
+  initialParam: () => Q;
+  /** The query "重置" puts in place; the initial one when not given. */
+  resetParam?: () => Q;
+  /** Fixed parameters every fetch sends (the server-side sort). */
+  fixedParam?: Partial<Q>;
+  list: (param: Q) => Promise<{ data: OrderListData<T> | null | undefined }>;
+  /** Runs after a successful fetch, once the table has been redrawn. */
+  afterFetch?: (rows: (T & { actions: OrderActionKey[] })[]) => void;
+  /** The order in which the table shows a page. */
+  displayOrder: (rows: readonly (T & { actions: OrderActionKey[] })[]) => (T & {
+    actions: OrderActionKey[];
+  })[];
+}
+
+/**
+ * State and fetching of an order list page: the query, the rows as delivered (each with an
+ * `actions` array), their display order and the loading mask. A failed fetch keeps the rows.
+ */
+export function useOrderList<T extends { actions?: OrderActionKey[] }, Q extends OrderQueryBase>(
+  options: OrderListOptions<T, Q>,
+) {
+  const tableData = reactive({
+    data: [] as (T & { actions: OrderActionKey[] })[],
+    total: 0,
+    loading: false,
+    param: options.initialParam(),
+  });
+
+  const sortedTableData = computed(() => options.displayOrder(tableData.data as never));
+
+  async function orderList() {
+    const param = tableData.param as Q;
+    const range = param.dateRange;
+    if (Array.isArray(range) && range.length === 2) {
+      param.startDate = range[0];
+      param.endDate = range[1];
+    } else {
+      param.startDate = '';
+      param.endDate = '';
+    }
+    Object.assign(param, options.fixedParam ?? {});
+    tableData.loading = true;
+    try {
+      const res = await options.list({ ...param });
+      tableData.data = withActions(res.data?.orderList) as never;
+      tableData.total = res.data?.total ?? 0;
+      await nextTick();
+      options.afterFetch?.(tableData.data as never);
+    } catch {
+      // The request layer has shown the failure; the previous rows stay.
+    } finally {
+      tableData.loading = false;
+    }
+  }
+
+  function resetQuery() {
+    tableData.param = (options.resetParam ?? options.initialParam)() as never;
+    return orderList();
+  }
+
+  return { tableData, sortedTableData, orderList, resetQuery };
+}
