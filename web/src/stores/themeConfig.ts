@@ -1,4 +1,5 @@
 import { defineStore } from 'pinia';
+import { localStore } from '@/utils/storage';
 
 export type LayoutName = 'defaults' | 'classic' | 'transverse' | 'columns';
 export type ComponentSize = 'large' | 'default' | 'small';
@@ -102,12 +103,30 @@ export function defaultThemeConfig(): ThemeConfigState {
   };
 }
 
+const STORAGE_KEY = 'themeConfig';
+
+/** The configuration saved by an earlier run, if any, completed with the defaults. */
+export function savedThemeConfig(): ThemeConfigState | null {
+  const saved = localStore.get<Partial<ThemeConfigState>>(STORAGE_KEY);
+  return saved && typeof saved === 'object' ? { ...defaultThemeConfig(), ...saved } : null;
+}
+
+
 export const useThemeConfig = defineStore('themeConfig', {
-  state: () => ({ themeConfig: defaultThemeConfig() }),
+  state: () => ({ themeConfig: savedThemeConfig() ?? defaultThemeConfig() }),
   actions: {
     setThemeConfig(data: { themeConfig: Partial<ThemeConfigState> } | Partial<ThemeConfigState>) {
       const next = 'themeConfig' in data && data.themeConfig ? data.themeConfig : data;
       this.themeConfig = { ...defaultThemeConfig(), ...(next as Partial<ThemeConfigState>) };
+    },
+    /** Writes the whole configuration to local storage (every change made in the shell). */
+    save() {
+      localStore.set(STORAGE_KEY, this.themeConfig);
+    },
+    /** Takes the saved configuration when there is one. */
+    load() {
+      const saved = savedThemeConfig();
+      if (saved) this.themeConfig = saved;
     },
   },
 });
