@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string_view>
+
+namespace lanxi::platform {
+
+// The text of cookie_shim.js, with the placeholders __SNAPSHOT__ and __HANDLER__.
+extern const std::string_view kCookieShimSource;
+
+}  // namespace lanxi::platform

@@ -1,0 +1,22 @@
+#include "platform/navigation.hpp"
+
+#include <gtest/gtest.h>
+
+namespace lanxi::platform {
+namespace {
+
+TEST(OpensExternally, OnlyWebAddresses) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"https://example.org/a", true}, {"http://127.0.0.1:8900/", true},
+      {"HTTPS://EXAMPLE.ORG", true},   {"lanxi://localhost/index.html", false},
+      {"file:///etc/passwd", false},   {"javascript:alert(1)", false},
+      {"mailto:a@example.org", false}, {"blob:lanxi://localhost/123", false},
+      {"about:blank", false},          {"http", false},
+  };
+  for (const auto& [uri, external] : cases) {
+    EXPECT_EQ(opens_externally(uri), external) << uri;
+  }
+}
+
+}  // namespace
+}  // namespace lanxi::platform
