@@ -15,7 +15,15 @@ export default tseslint.config(
   {
     rules: {
       'vue/multi-word-component-names': 'off',
+      // Route names double as component names (pages are cached by name) and come from the
+      // server's menu in lowerCamel, e.g. loginIndex, personals.
+      'vue/component-definition-name-casing': 'off',
     },
+  },
+  {
+    // vue-tsc checks names in .vue files; typescript-eslint advises no-undef off for TypeScript.
+    files: ['**/*.vue'],
+    rules: { 'no-undef': 'off' },
   },
   prettier,
 );
