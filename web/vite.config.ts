@@ -7,6 +7,7 @@ import { ElementPlusResolver } from 'unplugin-vue-components/resolvers';
 import { visualizer } from 'rollup-plugin-visualizer';
 import { checkApiBaseUrl } from './build/apiBaseUrl';
 import { shellAssets } from './build/shellAssets';
+import { productPictures } from './build/productPictures';
 
 // The bundle report sits beside the output folder: dist is packed into the executable.
 const reportFile = (name: string) =>
@@ -26,6 +27,7 @@ export default defineConfig(({ mode }) => {
       AutoImport({ resolvers: [ElementPlusResolver()], dts: false }),
       Components({ resolvers: [ElementPlusResolver()], dts: false, dirs: [] }),
       shellAssets(),
+      productPictures(),
       visualizer({ filename: reportFile('bundle.html'), template: 'treemap', gzipSize: true }),
       visualizer({ filename: reportFile('bundle.json'), template: 'raw-data', gzipSize: true }),
     ],
