@@ -1,0 +1,33 @@
+#include "order/custom/custom_module.hpp"
+
+#include "order/custom/custom_record.hpp"
+#include "order/shared/order_service.hpp"
+
+namespace lanxi::order::custom {
+namespace {
+
+const KindSpec& spec() {
+  static const KindSpec value{OrderKind::Custom, fields(), validate, true, false, nullptr};
+  return value;
+}
+
+}  // namespace
+
+void register_module(http::Registry& registry) {
+  using http::Access;
+  // Listing needs the list page's menu entry; proposing a number needs the right to add.
+  registry.module("订制片订单")
+      .get("order/custom/list",
+           Access::any_of({"api/v1/order/custom/list", "apiV1OrderCustomList"}),
+           [](http::Context& ctx) { return listOrders(ctx, spec()); })
+      .get("order/custom/preadd",
+           Access::any_of({"api/v1/order/custom/preadd", "api/v1/order/custom/add"}),
+           [](http::Context& ctx) { return http::ok(proposeOrder(ctx, spec())); })
+      .post("order/custom/add", [](http::Context& ctx) { return addOrder(ctx, spec()); })
+      .put("order/custom/edit", [](http::Context& ctx) { return editOrder(ctx, spec()); })
+      .put("order/custom/export", [](http::Context& ctx) { return exportOrders(ctx, spec()); })
+      .put("order/custom/setStatus",
+           [](http::Context& ctx) { return setOrderStatus(ctx, spec()); });
+}
+
+}  // namespace lanxi::order::custom

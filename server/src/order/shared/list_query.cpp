@@ -1,0 +1,181 @@
+#include "order/shared/list_query.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <vector>
+
+#include "order/shared/order_time.hpp"
+
+namespace lanxi::order {
+namespace {
+
+std::string param(const QueryParams& params, const std::string& key) {
+  const auto found = params.find(key);
+  return found == params.end() ? std::string() : found->second;
+}
+
+std::int64_t positive(const std::string& text, std::int64_t fallback) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1) return fallback;
+  return value;
+}
+
+bool allDigits(const std::string& text) {
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return !text.empty();
+}
+
+std::vector<std::string> splitComma(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t comma = text.find(',', start);
+    const std::size_t end = comma == std::string::npos ? text.size() : comma;
+    std::string part = text.substr(start, end - start);
+    while (!part.empty() && part.front() == ' ') part.erase(part.begin());
+    while (!part.empty() && part.back() == ' ') part.pop_back();
+    parts.push_back(part);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return parts;
+}
+
+// Only these sort keys reach the SQL text, mapped to their columns.
+std::string sortColumn(const std::string& field) {
+  if (field == "status_priority" || field == "statusPriority") return "status_priority";
+  if (field == "createTime" || field == "create_time") return "create_time";
+  return {};
+}
+
+class Where {
+ public:
+  void add(std::string condition) {
+    where_ += where_.empty() ? "" : " AND ";
+    where_ += condition;
+  }
+  template <typename... Values>
+  void add(std::string condition, Values&&... values) {
+    add(std::move(condition));
+    (params_.emplace_back(std::forward<Values>(values)), ...);
+  }
+  void addScope(const ScopeCondition& scope) {
+    if (scope.sql.empty()) return;
+    add("(" + scope.sql + ")");
+    params_.insert(params_.end(), scope.params.begin(), scope.params.end());
+  }
+  std::string& text() { return where_; }
+  db::Params& params() { return params_; }
+
+ private:
+  std::string where_;
+  db::Params params_;
+};
+
+void addContains(Where& where, const QueryParams& params, const std::string& key,
+                 const std::string& column) {
+  const std::string text = param(params, key);
+  if (!text.empty()) where.add(column + " LIKE ? ESCAPE '\\'", db::like_contains(text));
+}
+
+void addEquals(Where& where, const QueryParams& params, const std::string& key,
+               const std::string& column) {
+  const std::string text = param(params, key);
+  if (!text.empty()) where.add(column + " = ?", text);
+}
+
+void addPhone(Where& where, const std::string& phone) {
+  if (phone.empty()) return;
+  if (phone.size() == 11) {
+    where.add("phone = ?", phone);
+  } else if (phone.size() == 4 && allDigits(phone)) {
+    where.add("phone_tail = ?", phone);
+  } else {
+    where.add("phone LIKE ? ESCAPE '\\'", db::like_contains(phone));
+  }
+}
+
+std::string buildOrderBy(const QueryParams& params) {
+  const std::vector<std::string> fields = splitComma(param(params, "sortField"));
+  const std::vector<std::string> orders = splitComma(param(params, "sortOrder"));
+  std::string orderBy;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const std::string column = sortColumn(fields[i]);
+    if (column.empty() || orderBy.find(column) != std::string::npos) continue;
+    const bool ascending = i < orders.size() && (orders[i] == "asc" || orders[i] == "ASC");
+    orderBy += orderBy.empty() ? "" : ", ";
+    orderBy += column + (ascending ? " ASC" : " DESC");
+  }
+  if (orderBy.empty()) orderBy = "status_priority DESC, create_time DESC";
+  // The key breaks ties so that pages neither repeat nor skip rows.
+  const bool idAscending = orderBy.ends_with("ASC");
+  return orderBy + (idAscending ? ", id ASC" : ", id DESC");
+}
+
+}  // namespace
+
+std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryParams& params,
+                                                    const ScopeCondition& scope) {
+  Where where;
+  // A literal, not a parameter, so that the partial indexes (same predicate) apply.
+  where.add("status <> 'deleted'");
+  where.addScope(scope);
+
+  addContains(where, params, "customerName", "customer_name");
+  addContains(where, params, "deptName", "dept_name");
+  addPhone(where, param(params, "phone"));
+  addEquals(where, params, "orderStatus", "status");
+  const std::string exported = param(params, "exported");
+  if (exported == "0" || exported == "1") where.add("exported = ?", exported == "1" ? 1 : 0);
+
+  switch (kind) {
+    case OrderKind::Okglass:
+      addEquals(where, params, "orderType", "order_type");
+      addEquals(where, params, "lensType", "lens_type");
+      break;
+    case OrderKind::Custom:
+      addContains(where, params, "productName", "product_name");
+      break;
+    case OrderKind::Tiantong: {
+      const std::string lensType = param(params, "lensType");
+      if (!lensType.empty()) {
+        where.add("(right_eye_lens_type = ? OR left_eye_lens_type = ?)", lensType, lensType);
+      }
+      break;
+    }
+  }
+
+  const std::string start = param(params, "startDate");
+  if (!start.empty()) {
+    const auto time = parseFilterTime(start);
+    if (!time) return std::string("开始时间格式不正确: ") + start;
+    where.add("create_time >= ?", time->text);
+  }
+  const std::string end = param(params, "endDate");
+  if (!end.empty()) {
+    const auto time = parseFilterTime(end);
+    if (!time) return std::string("结束时间格式不正确: ") + end;
+    // An end at midnight names a day: the whole of it is included.
+    if (time->midnight) {
+      where.add("create_time < ?", time->nextDay);
+    } else {
+      where.add("create_time <= ?", time->text);
+    }
+  }
+
+  ListQuery query;
+  query.where = std::move(where.text());
+  query.params = std::move(where.params());
+  query.orderBy = buildOrderBy(params);
+  query.limit = std::min(positive(param(params, "pageSize"), 10), kMaxPageSize);
+  // Bounded so that the offset cannot overflow; such a page is empty anyway.
+  const std::int64_t page =
+      std::min<std::int64_t>(positive(param(params, "pageNum"), 1), 1'000'000'000);
+  query.offset = (page - 1) * query.limit;
+  return query;
+}
+
+}  // namespace lanxi::order

@@ -1,0 +1,277 @@
+#include "order/shared/order_service.hpp"
+
+#include "order/shared/field_checks.hpp"
+#include "order/shared/list_query.hpp"
+#include "order/shared/order_numbers.hpp"
+#include "order/shared/status_machine.hpp"
+#include "util/clock.hpp"
+
+namespace lanxi::order {
+namespace {
+
+using http::Refusal;
+using nlohmann::json;
+
+constexpr const char* kNotFound = "订单不存在";
+constexpr const char* kChangedMeanwhile = "订单已被他人修改，请刷新后重试";
+
+std::string table(const KindSpec& spec) { return std::string(kindTable(spec.kind)); }
+
+// Orders outside the caller's data scope are treated as if they did not exist.
+ScopeCondition scopeOf(const auth::Principal& user) {
+  if (user.sees_all_departments()) return {};
+  return {"dept_id = ?", {user.dept_id}};
+}
+
+// The order with this key as the caller may see it: in its data scope and not deleted.
+db::Row loadVisible(db::Connection& db, const KindSpec& spec, const auth::Principal& user,
+                    std::int64_t id) {
+  const ScopeCondition scope = scopeOf(user);
+  db::Params params{id};
+  std::string sql = "SELECT " + selectColumns(spec) + " FROM " + table(spec) +
+                    " WHERE id = ? AND status <> 'deleted'";
+  if (!scope.sql.empty()) {
+    sql += " AND " + scope.sql;
+    params.insert(params.end(), scope.params.begin(), scope.params.end());
+  }
+  auto row = db.query_one(sql, params);
+  if (!row) throw Refusal(kNotFound);
+  return std::move(*row);
+}
+
+std::vector<std::string_view> actionsOn(const db::Row& row, const OrderRights& rights) {
+  const std::string status = row.str("status");
+  return orderActions(rights, {status, row.i64("dept_id")});
+}
+
+RecordValues readOrder(const http::Context& ctx, const KindSpec& spec) {
+  auto read = RecordValues::read(spec.fields, ctx.body);
+  if (auto* refusal = std::get_if<std::string>(&read)) throw Refusal(*refusal);
+  RecordValues values = std::move(std::get<RecordValues>(read));
+  if (auto refusal = spec.validate(values)) throw Refusal(*refusal);
+  return values;
+}
+
+void checkNewOrderNumber(db::Connection& db, const KindSpec& spec, const RecordValues& values,
+                         const std::string& orderId) {
+  if (orderId.empty()) throw Refusal("订单号不能为空");
+  std::string_view issued = orderId;
+  if (spec.eyeDigitMatches != nullptr) {
+    if (!spec.eyeDigitMatches(orderId, values.text("eyeSide"))) {
+      throw Refusal("订单号末位必须与眼别一致（右眼 0，左眼 1）");
+    }
+    issued.remove_suffix(1);
+  }
+  if (!isIssuedOrderNumber(db, spec.kind, issued)) throw Refusal("订单号无效，请重新获取订单号");
+}
+
+}  // namespace
+
+OrderRights rightsOf(const auth::Principal& user, OrderKind kind) {
+  OrderRights rights;
+  rights.superAdmin = user.super_admin;
+  rights.edit = user.may(kindPermission(kind, "edit"));
+  rights.changeStatus = user.may(kindPermission(kind, "setStatus"));
+  rights.remove =
+      kind == OrderKind::Tiantong ? user.may(kindPermission(kind, "delete")) : rights.changeStatus;
+  rights.allDepartments = user.sees_all_departments();
+  rights.deptId = user.dept_id;
+  return rights;
+}
+
+std::string selectColumns(const KindSpec& spec) {
+  std::string columns =
+      "id, order_id, dept_id, dept_name, create_time, modify_time, status, reject_reason, "
+      "exported, " +
+      columnList(spec.fields);
+  if (spec.hasFittingInstitution) columns += ", fitting_institution";
+  return columns;
+}
+
+json orderJson(const KindSpec& spec, const db::Row& row, const OrderRights& rights) {
+  json order = json::object();
+  order["id"] = row.i64("id");
+  order["orderId"] = row.str("order_id");
+  if (spec.deliversDeptAndModifyTime) order["deptId"] = row.i64("dept_id");
+  order["deptName"] = row.str("dept_name");
+  order["createTime"] = row.str("create_time");
+  if (spec.deliversDeptAndModifyTime) order["modifyTime"] = row.str("modify_time");
+  order["orderStatus"] = row.str("status");
+  order["rejectReason"] = row.str("reject_reason");
+  order["exported"] = row.i64("exported") != 0 ? 1 : 0;
+  writeFields(spec.fields, row, order);
+  if (spec.hasFittingInstitution) order["fittingInstitution"] = row.str("fitting_institution");
+  json actions = json::array();
+  for (std::string_view key : actionsOn(row, rights)) actions.push_back(key);
+  order["actions"] = std::move(actions);
+  return order;
+}
+
+http::Reply listOrders(http::Context& ctx, const KindSpec& spec) {
+  const auth::Principal& user = ctx.user();
+  QueryParams params;
+  for (const auto& [key, value] : ctx.request.params) params.emplace(key, value);  // first wins
+  auto built = buildListQuery(spec.kind, params, scopeOf(user));
+  if (auto* refusal = std::get_if<std::string>(&built)) throw Refusal(*refusal);
+  const ListQuery& query = std::get<ListQuery>(built);
+
+  const std::int64_t total =
+      ctx.db.scalar("SELECT COUNT(*) FROM " + table(spec) + " WHERE " + query.where, query.params);
+  db::Params pageParams = query.params;
+  pageParams.emplace_back(query.limit);
+  pageParams.emplace_back(query.offset);
+  const db::Rows rows =
+      ctx.db.query("SELECT " + selectColumns(spec) + " FROM " + table(spec) + " WHERE " +
+                       query.where + " ORDER BY " + query.orderBy + " LIMIT ? OFFSET ?",
+                   pageParams);
+  const OrderRights rights = rightsOf(user, spec.kind);
+  json list = json::array();
+  for (const db::Row& row : rows) list.push_back(orderJson(spec, row, rights));
+  return http::page("orderList", std::move(list), total);
+}
+
+json proposeOrder(http::Context& ctx, const KindSpec& spec) {
+  // The number first: see issueOrderNumber.
+  json proposal = {{"orderId", issueOrderNumber(ctx.db, spec.kind)}};
+  const auto store = ctx.db.query_one(
+      "SELECT dept_name, address, leader, phone FROM sys_dept WHERE id = ?", {ctx.user().dept_id});
+  const auto field = [&](const char* column) { return store ? store->str(column) : ""; };
+  switch (spec.kind) {
+    case OrderKind::Okglass:
+      proposal["shippingAddress"] = field("address");
+      break;
+    case OrderKind::Custom:
+      proposal["shippingAddress"] = field("address");
+      proposal["contactPerson"] = field("leader");
+      proposal["phone"] = field("phone");
+      break;
+    case OrderKind::Tiantong:
+      proposal["fittingInstitution"] = field("dept_name");
+      break;
+  }
+  return proposal;
+}
+
+http::Reply addOrder(http::Context& ctx, const KindSpec& spec) {
+  const auth::Principal& user = ctx.user();
+  if (user.dept_id == 0) throw Refusal("当前用户不属于任何部门，不能下单");
+  RecordValues values = readOrder(ctx, spec);
+  const std::string orderId = ctx.text_or("orderId");
+  checkNewOrderNumber(ctx.db, spec, values, orderId);
+
+  std::string columns =
+      "order_id, dept_id, dept_name, create_by, status, reject_reason, "
+      "exported, create_time, modify_time";
+  const std::string now = util::now_text();
+  db::Params params{orderId, user.dept_id, user.dept_name, user.user_id, "pending", "", 0,
+                    now,     now};
+  if (spec.hasFittingInstitution) {
+    columns += ", fitting_institution";
+    params.emplace_back(user.dept_name);
+  }
+  columns += ", " + columnList(spec.fields);
+  for (db::Param& param : values.params()) params.push_back(std::move(param));
+  std::string marks;
+  for (std::size_t i = 0; i < params.size(); ++i) marks += i == 0 ? "?" : ", ?";
+  try {
+    ctx.db.insert("INSERT INTO " + table(spec) + " (" + columns + ") VALUES (" + marks + ")",
+                  params);
+  } catch (const db::Error& e) {
+    if (e.unique_violation()) throw Refusal("订单号已被使用，请重新获取订单号");
+    throw;
+  }
+  return http::ok(nullptr, "订单已提交");
+}
+
+http::Reply editOrder(http::Context& ctx, const KindSpec& spec) {
+  const auth::Principal& user = ctx.user();
+  const db::Row row = loadVisible(ctx.db, spec, user, ctx.integer("id"));
+  if (!hasAction(actionsOn(row, rightsOf(user, spec.kind)), action::kUpdate)) {
+    throw Refusal("当前不能修改此订单");
+  }
+  RecordValues values = readOrder(ctx, spec);
+  if (spec.eyeDigitMatches != nullptr &&
+      !spec.eyeDigitMatches(row.str("order_id"), values.text("eyeSide"))) {
+    throw Refusal("眼别不能修改：订单号末位表示眼别");
+  }
+  std::string assignments;
+  for (const FieldSpec& field : spec.fields) {
+    assignments += std::string(field.column) + " = ?, ";
+  }
+  db::Params params = values.params();
+  params.emplace_back(util::now_text());
+  params.emplace_back(row.i64("id"));
+  params.emplace_back(row.str("status"));
+  const std::int64_t changed = ctx.db.execute("UPDATE " + table(spec) + " SET " + assignments +
+                                                  "modify_time = ? WHERE id = ? AND status = ?",
+                                              params);
+  if (changed == 0) throw Refusal(kChangedMeanwhile);
+  return http::ok(nullptr, "订单已修改");
+}
+
+http::Reply setOrderStatus(http::Context& ctx, const KindSpec& spec) {
+  const auth::Principal& user = ctx.user();
+  const db::Row row = loadVisible(ctx.db, spec, user, ctx.integer("id"));
+  const std::string target = ctx.text("status");
+  const auto action = actionForTarget(target);
+  if (!action) throw Refusal("订单状态「" + target + "」只能由服务器设置");
+  if (!hasAction(actionsOn(row, rightsOf(user, spec.kind)), *action)) {
+    if (auto refusal = refuseMove(spec.kind, row.str("status"), target)) throw Refusal(*refusal);
+    throw Refusal("没有权限对此订单执行该操作", http::kForbidden);
+  }
+  moveOrder(ctx.db, spec.kind, row, target, ctx.text_or("rejectReason"));
+  return http::ok(nullptr, "订单状态已更新");
+}
+
+http::Reply exportOrders(http::Context& ctx, const KindSpec& spec) {
+  const auth::Principal& user = ctx.user();
+  const std::vector<std::int64_t> ids = ctx.ids("ids");
+  if (ids.size() > static_cast<std::size_t>(kMaxPageSize)) {
+    throw Refusal("一次最多导出 " + std::to_string(kMaxPageSize) + " 个订单");
+  }
+  const std::string now = util::now_text();
+  for (std::int64_t id : ids) {
+    const db::Row row = loadVisible(ctx.db, spec, user, id);
+    if (row.i64("exported") == 0 && row.str("status") != "confirmed") {
+      throw Refusal("订单 " + row.str("order_id") + " 尚未确认，不能导出");
+    }
+    ctx.db.execute("UPDATE " + table(spec) + " SET exported = 1, modify_time = ? WHERE id = ?",
+                   {now, id});
+  }
+  return http::ok(nullptr, "订单已标记为已导出");
+}
+
+http::Reply deleteOrders(http::Context& ctx, const KindSpec& spec) {
+  const auth::Principal& user = ctx.user();
+  const OrderRights rights = rightsOf(user, spec.kind);
+  for (std::int64_t id : ctx.ids("ids")) {
+    const db::Row row = loadVisible(ctx.db, spec, user, id);
+    if (!hasAction(actionsOn(row, rights), action::kDelete)) {
+      if (auto refusal = refuseMove(spec.kind, row.str("status"), "deleted")) {
+        throw Refusal(*refusal);
+      }
+      throw Refusal("没有权限删除订单 " + row.str("order_id"), http::kForbidden);
+    }
+    moveOrder(ctx.db, spec.kind, row, "deleted", "");
+  }
+  return http::ok(nullptr, "订单已删除");
+}
+
+void moveOrder(db::Connection& db, OrderKind kind, const db::Row& row, std::string_view target,
+               const std::string& rejectReason) {
+  const std::string from = row.str("status");
+  if (auto refusal = refuseMove(kind, from, target)) throw Refusal(*refusal);
+  std::string reason = row.str("reject_reason");
+  if (target == status::kRejected) {
+    if (isBlank(rejectReason)) throw Refusal("驳回原因不能为空");
+    if (charCount(rejectReason) > 200) throw Refusal("驳回原因不能超过200个字符");
+    reason = rejectReason;
+  }
+  const std::int64_t changed = db.execute(
+      "UPDATE " + std::string(kindTable(kind)) +
+          " SET status = ?, reject_reason = ?, modify_time = ? WHERE id = ? AND status = ?",
+      {target, reason, util::now_text(), row.i64("id"), from});
+  if (changed == 0) throw Refusal(kChangedMeanwhile);
+}
+
+}  // namespace lanxi::order

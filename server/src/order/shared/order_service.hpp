@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "auth/principal.hpp"
+#include "db/db.hpp"
+#include "http/context.hpp"
+#include "http/reply.hpp"
+#include "order/shared/order_actions.hpp"
+#include "order/shared/order_kind.hpp"
+#include "order/shared/order_record.hpp"
+
+namespace lanxi::order {
+
+// What differs between the three kinds for the shared operations.
+struct KindSpec {
+  OrderKind kind;
+  std::span<const FieldSpec> fields;  // client-written fields
+  std::optional<std::string> (*validate)(RecordValues&);
+  // Custom orders deliver `deptId` and `modifyTime`; the others do not carry them.
+  bool deliversDeptAndModifyTime = false;
+  // Partner orders carry the ordering store's name as `fittingInstitution`.
+  bool hasFittingInstitution = false;
+  // OK-lens order numbers end in the eye digit after the issued number: the check of that
+  // digit against `eyeSide`; null for kinds whose number is the issued one as it stands.
+  bool (*eyeDigitMatches)(std::string_view orderId, std::string_view eyeSide) = nullptr;
+};
+
+// The caller's rights on orders of `kind`, from its permissions and data scope.
+OrderRights rightsOf(const auth::Principal& user, OrderKind kind);
+
+// The list of the kind: filters, data scope, status sort, page and total (`orderList`).
+http::Reply listOrders(http::Context& ctx, const KindSpec& spec);
+// A fresh order number and the proposals from the caller's store.
+nlohmann::json proposeOrder(http::Context& ctx, const KindSpec& spec);
+// Stores a new order as pending for the caller's department.
+http::Reply addOrder(http::Context& ctx, const KindSpec& spec);
+// Saves a correction; needs the update action; keeps the number and server-owned fields.
+http::Reply editOrder(http::Context& ctx, const KindSpec& spec);
+// Moves one order through the client action that leads to the requested status.
+http::Reply setOrderStatus(http::Context& ctx, const KindSpec& spec);
+// Marks the given orders exported; every one must be visible and confirmed or exported.
+http::Reply exportOrders(http::Context& ctx, const KindSpec& spec);
+// Deletes the given orders (status deleted, the row stays); needs the delete action on each.
+http::Reply deleteOrders(http::Context& ctx, const KindSpec& spec);
+
+// The columns every order query reads.
+std::string selectColumns(const KindSpec& spec);
+// One order as the client receives it, with the caller's actions.
+nlohmann::json orderJson(const KindSpec& spec, const db::Row& row, const OrderRights& rights);
+
+// Moves an order from the status it has in `row` to `target`, conditional on that status still
+// being current (UPDATE … WHERE id = ? AND status = ?), so that of two concurrent moves only
+// one succeeds. Rejecting needs a reason of 1–200 characters, not only blanks. The caller has
+// checked the right to the move. Throws http::Refusal.
+void moveOrder(db::Connection& db, OrderKind kind, const db::Row& row, std::string_view target,
+               const std::string& rejectReason);
+
+}  // namespace lanxi::order

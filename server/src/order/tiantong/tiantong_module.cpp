@@ -1,0 +1,34 @@
+#include "order/tiantong/tiantong_module.hpp"
+
+#include "order/shared/order_service.hpp"
+#include "order/tiantong/partner_record.hpp"
+
+namespace lanxi::order::tiantong {
+namespace {
+
+const KindSpec& spec() {
+  static const KindSpec value{OrderKind::Tiantong, fields(), validate, false, true, nullptr};
+  return value;
+}
+
+}  // namespace
+
+void register_module(http::Registry& registry) {
+  using http::Access;
+  // Listing needs the list page's menu entry; proposing a number needs the right to add.
+  registry.module("天瞳订单")
+      .get("order/tiantong/list",
+           Access::any_of({"api/v1/order/tiantong/list", "apiV1OrderTiantongList"}),
+           [](http::Context& ctx) { return listOrders(ctx, spec()); })
+      .get("order/tiantong/preadd",
+           Access::any_of({"api/v1/order/tiantong/preadd", "api/v1/order/tiantong/add"}),
+           [](http::Context& ctx) { return http::ok(proposeOrder(ctx, spec())); })
+      .post("order/tiantong/add", [](http::Context& ctx) { return addOrder(ctx, spec()); })
+      .put("order/tiantong/edit", [](http::Context& ctx) { return editOrder(ctx, spec()); })
+      .del("order/tiantong/delete", [](http::Context& ctx) { return deleteOrders(ctx, spec()); })
+      .put("order/tiantong/export", [](http::Context& ctx) { return exportOrders(ctx, spec()); })
+      .put("order/tiantong/setStatus",
+           [](http::Context& ctx) { return setOrderStatus(ctx, spec()); });
+}
+
+}  // namespace lanxi::order::tiantong
