@@ -1,0 +1,307 @@
+#include "runner.hpp"
+
+#include <cairo.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace lanxi::smoke {
+
+namespace {
+
+constexpr gint64 kStepBoundMicros = 60 * G_USEC_PER_SEC;
+constexpr guint kPollMillis = 100;
+
+// Runs `action` once after `millis` on the event loop.
+void after(guint millis, std::function<void()> action) {
+  auto held = std::make_unique<std::function<void()>>(std::move(action));
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, millis,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      held.release(),
+      [](gpointer data) {
+        std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(data));
+      });
+}
+
+std::string read_text(const std::filesystem::path& path, bool& ok) {
+  std::ifstream in(path, std::ios::binary);
+  ok = static_cast<bool>(in);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Splits "left => right" at the last arrow.
+bool split_arrow(const std::string& text, std::string& left, std::string& right) {
+  const auto arrow = text.rfind(" => ");
+  if (arrow == std::string::npos) return false;
+  left = text.substr(0, arrow);
+  right = text.substr(arrow + 4);
+  return true;
+}
+
+bool parse_size(const std::string& text, int& width, int& height) {
+  char* end = nullptr;
+  width = static_cast<int>(std::strtol(text.c_str(), &end, 10));
+  height = static_cast<int>(std::strtol(end, &end, 10));
+  return width > 0 && height > 0 && *end == '\0';
+}
+
+}  // namespace
+
+Runner::Runner(platform::gtk::Shell& shell, std::vector<Step> steps, Paths paths)
+    : shell_(shell), steps_(std::move(steps)), paths_(std::move(paths)) {
+  WebKitWebView* view = shell_.view();
+  handlers_.push_back(g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this));
+  handlers_.push_back(g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), this));
+  handlers_.push_back(g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_crash), this));
+}
+
+Runner::~Runner() {
+  if (WebKitWebView* view = shell_.view()) {
+    for (const gulong handler : handlers_) g_signal_handler_disconnect(view, handler);
+  }
+}
+
+bool Runner::run() {
+  after(0, [this] { start_next(); });
+  gtk_main();
+  return !failed_ && finished_;
+}
+
+void Runner::start_next() {
+  ++generation_;
+  if (failed_ || index_ == steps_.size()) {
+    finish();
+    return;
+  }
+  deadline_ = g_get_monotonic_time() + kStepBoundMicros;
+  start(steps_[index_]);
+}
+
+void Runner::pass() {
+  std::cout << "  ok    " << steps_[index_].line << ": " << steps_[index_].verb << ' '
+            << steps_[index_].argument << std::endl;
+  ++index_;
+  const unsigned generation = ++generation_;
+  after(0, [this, generation] {
+    if (generation == generation_) start_next();
+  });
+}
+
+void Runner::fail(const std::string& why) {
+  if (failed_) return;
+  failed_ = true;
+  const Step& step = steps_[std::min(index_, steps_.size() - 1)];
+  std::cout << "  FAIL  " << step.line << ": " << step.verb << ' ' << step.argument << "\n        "
+            << why << std::endl;
+  ++generation_;
+  after(0, [this] { finish(); });
+}
+
+void Runner::finish() {
+  if (!failed_) finished_ = true;
+  // The user's way out: closing the window ends the event loop.
+  if (GtkWindow* window = shell_.window()) {
+    gtk_window_close(window);
+  } else {
+    gtk_main_quit();
+  }
+}
+
+void Runner::poll(Check check) {
+  const unsigned generation = generation_;
+  check([this, generation, check](bool done, std::string detail) {
+    if (generation != generation_) return;
+    if (done) {
+      pass();
+    } else if (g_get_monotonic_time() > deadline_) {
+      fail("still not so when the step's bound ran out: " + detail);
+    } else {
+      after(kPollMillis, [this, generation, check] {
+        if (generation == generation_) poll(check);
+      });
+    }
+  });
+}
+
+void Runner::evaluate(const std::string& body,
+                      std::function<void(bool ok, std::string result)> done) {
+  auto held = std::make_unique<std::function<void(bool, std::string)>>(std::move(done));
+  webkit_web_view_call_async_javascript_function(
+      shell_.view(), body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(bool, std::string)>> callback(
+            static_cast<std::function<void(bool, std::string)>*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(view), result, &error);
+        if (value == nullptr) {
+          const std::string message = error ? error->message : "no result";
+          if (error) g_error_free(error);
+          (*callback)(false, message);
+          return;
+        }
+        std::string json = "null";
+        if (!jsc_value_is_undefined(value)) {
+          gchar* text = jsc_value_to_json(value, 0);
+          if (text) json = text;
+          g_free(text);
+        }
+        g_object_unref(value);
+        (*callback)(true, json);
+      },
+      held.release());
+}
+
+void Runner::expect_json(const std::string& argument) {
+  std::string expression, expected;
+  if (!split_arrow(argument, expression, expected)) {
+    fail("expected 'expression => json'");
+    return;
+  }
+  const auto wanted = nlohmann::json::parse(expected, nullptr, false);
+  if (wanted.is_discarded()) {
+    fail("the expected value is not JSON: " + expected);
+    return;
+  }
+  const unsigned generation = generation_;
+  evaluate("return (" + expression + ");", [this, generation, wanted](bool ok, std::string got) {
+    if (generation != generation_) return;
+    if (!ok) return fail("the script failed: " + got);
+    if (nlohmann::json::parse(got, nullptr, false) != wanted) {
+      return fail("got " + got + ", expected " + wanted.dump());
+    }
+    pass();
+  });
+}
+
+void Runner::screenshot(const std::filesystem::path& path) {
+  const unsigned generation = generation_;
+  auto target = std::make_unique<std::pair<Runner*, std::pair<unsigned, std::string>>>(
+      this, std::pair<unsigned, std::string>{generation, path.string()});
+  webkit_web_view_get_snapshot(
+      shell_.view(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+      [](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::pair<Runner*, std::pair<unsigned, std::string>>> held(
+            static_cast<std::pair<Runner*, std::pair<unsigned, std::string>>*>(data));
+        Runner* self = held->first;
+        if (held->second.first != self->generation_) return;
+        GError* error = nullptr;
+        cairo_surface_t* surface =
+            webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        if (surface == nullptr) {
+          self->fail(std::string("no snapshot: ") + (error ? error->message : "?"));
+          if (error) g_error_free(error);
+          return;
+        }
+        const auto status = cairo_surface_write_to_png(surface, held->second.second.c_str());
+        cairo_surface_destroy(surface);
+        if (status != CAIRO_STATUS_SUCCESS) return self->fail("cannot write the screenshot");
+        self->pass();
+      },
+      target.release());
+}
+
+void Runner::start(const Step& step) {
+  GtkWindow* window = shell_.window();
+  WebKitWebView* view = shell_.view();
+  const std::string& argument = step.argument;
+  if (step.verb == "wait-load") {
+    poll([this](auto done) {
+      const bool loaded = loads_finished_ > loads_awaited_;
+      if (loaded) ++loads_awaited_;
+      done(loaded, "no finished load");
+    });
+  } else if (step.verb == "expect-title") {
+    const std::string title = gtk_window_get_title(window);
+    if (title != argument) return fail("the window title is \"" + title + "\"");
+    pass();
+  } else if (step.verb == "expect-size" || step.verb == "resize") {
+    int width = 0, height = 0;
+    if (!parse_size(argument, width, height)) return fail("expected 'WIDTH HEIGHT'");
+    if (step.verb == "resize") {
+      gtk_window_resize(window, width, height);
+      return pass();
+    }
+    poll([view, width, height](auto done) {
+      const int w = gtk_widget_get_allocated_width(GTK_WIDGET(view));
+      const int h = gtk_widget_get_allocated_height(GTK_WIDGET(view));
+      done(w == width && h == height, "the view is " + std::to_string(w) + "x" + std::to_string(h));
+    });
+  } else if (step.verb == "expect-centred") {
+    poll([window](auto done) {
+      int x = 0, y = 0, w = 0, h = 0;
+      gtk_window_get_position(window, &x, &y);
+      gtk_window_get_size(window, &w, &h);
+      GdkRectangle area{};
+      gdk_monitor_get_geometry(
+          gdk_display_get_monitor_at_window(gdk_display_get_default(),
+                                            gtk_widget_get_window(GTK_WIDGET(window))),
+          &area);
+      const int cx = area.x + (area.width - w) / 2;
+      const int cy = area.y + (area.height - h) / 2;
+      done(std::abs(x - cx) <= 1 && std::abs(y - cy) <= 1,
+           "the window is at " + std::to_string(x) + "," + std::to_string(y) + ", centre is " +
+               std::to_string(cx) + "," + std::to_string(cy));
+    });
+  } else if (step.verb == "eval" || step.verb == "eval-file") {
+    std::string body = argument;
+    if (step.verb == "eval-file") {
+      bool ok = false;
+      body = read_text(paths_.root / argument, ok);
+      if (!ok) return fail("cannot read " + (paths_.root / argument).string());
+    }
+    const unsigned generation = generation_;
+    evaluate(body, [this, generation](bool ok, const std::string& result) {
+      if (generation != generation_) return;
+      if (!ok) return fail("the script failed: " + result);
+      pass();
+    });
+  } else if (step.verb == "expect") {
+    expect_json(argument);
+  } else if (step.verb == "wait-until") {
+    poll([this, argument](auto done) {
+      evaluate("return !!(" + argument + ");", [done](bool ok, const std::string& result) {
+        done(ok && result == "true", result);
+      });
+    });
+  } else if (step.verb == "reload") {
+    webkit_web_view_reload(view);
+    pass();
+  } else if (step.verb == "load") {
+    webkit_web_view_load_uri(view, argument.c_str());
+    pass();
+  } else if (step.verb == "screenshot") {
+    screenshot(paths_.root / argument);
+  } else if (step.verb == "expect-file") {
+    std::string name, expected;
+    if (!split_arrow(argument, name, expected)) return fail("expected 'FILE => TEXT'");
+    const std::filesystem::path path = paths_.downloads / name;
+    poll([path, expected](auto done) {
+      bool ok = false;
+      const std::string text = read_text(path, ok);
+      done(ok && text == expected, ok ? "it holds \"" + text + "\"" : "no file " + path.string());
+    });
+  }
+}
+
+void Runner::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_FINISHED) ++static_cast<Runner*>(self)->loads_finished_;
+}
+
+void Runner::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
+  std::cout << "        (load of " << uri << " failed: " << error->message << ")" << std::endl;
+}
+
+void Runner::on_crash(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+  static_cast<Runner*>(self)->fail("the web process ended");
+}
+
+}  // namespace lanxi::smoke
