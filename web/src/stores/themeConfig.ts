@@ -111,7 +111,6 @@ export function savedThemeConfig(): ThemeConfigState | null {
   return saved && typeof saved === 'object' ? { ...defaultThemeConfig(), ...saved } : null;
 }
 
-
 export const useThemeConfig = defineStore('themeConfig', {
   state: () => ({ themeConfig: savedThemeConfig() ?? defaultThemeConfig() }),
   actions: {
