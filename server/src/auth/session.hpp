@@ -1,0 +1,35 @@
+// Bearer-token sessions, kept in the database so several server instances can share them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "auth/principal.hpp"
+#include "config/settings.hpp"
+#include "db/db.hpp"
+
+namespace lanxi::auth {
+
+struct NewSession {
+  std::string token;  // shown to the client once; only its SHA-256 is stored
+  std::int64_t id = 0;
+};
+
+// Opens a session for a user that has just proven who they are.
+NewSession open_session(db::Connection& db, const Settings& settings, std::int64_t user_id,
+                        const std::string& user_name, const std::string& ip,
+                        const std::string& user_agent);
+
+// The principal behind a token, or nothing when the token is unknown, revoked, idle for too long,
+// past its absolute lifetime, or its user is disabled. Refreshes the idle clock.
+std::optional<Principal> authenticate(db::Connection& db, const Settings& settings,
+                                      const std::string& token);
+
+// Builds the principal of a user (roles, grants, scope); nothing when the user is missing or
+// disabled.
+std::optional<Principal> load_principal(db::Connection& db, std::int64_t user_id);
+
+void revoke_session(db::Connection& db, std::int64_t session_id);
+
+}  // namespace lanxi::auth

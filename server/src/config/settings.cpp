@@ -1,0 +1,207 @@
+#include "config/settings.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+
+namespace lanxi {
+
+namespace {
+
+using Setter = std::function<void(Settings&, const std::string&)>;
+
+std::int64_t parse_int(const std::string& key, const std::string& text) {
+  try {
+    std::size_t used = 0;
+    long long v = std::stoll(text, &used);
+    if (used != text.size() || v < 0) throw std::invalid_argument(text);
+    return v;
+  } catch (const std::exception&) {
+    throw std::invalid_argument("setting " + key + " needs a non-negative integer, got \"" + text +
+                                "\"");
+  }
+}
+
+bool parse_bool(const std::string& key, const std::string& text) {
+  if (text == "1" || text == "true" || text == "yes") return true;
+  if (text == "0" || text == "false" || text == "no" || text.empty()) return false;
+  throw std::invalid_argument("setting " + key + " needs true or false, got \"" + text + "\"");
+}
+
+// Every setting by its file key; the environment name is LANXI_ + the key in capitals.
+const std::map<std::string, Setter>& setters() {
+  static const std::map<std::string, Setter> table = [] {
+    std::map<std::string, Setter> t;
+    auto text = [&](const char* key, std::string Settings::*field) {
+      t[key] = [field](Settings& s, const std::string& v) { s.*field = v; };
+    };
+    auto number = [&](const char* key, std::int64_t Settings::*field) {
+      t[key] = [field, key](Settings& s, const std::string& v) { s.*field = parse_int(key, v); };
+    };
+    text("listen", &Settings::listen);
+    text("database", &Settings::database);
+    text("data_dir", &Settings::data_dir);
+    text("tls_cert", &Settings::tls_cert);
+    text("tls_key", &Settings::tls_key);
+    text("smtp_url", &Settings::smtp_url);
+    text("smtp_user", &Settings::smtp_user);
+    text("smtp_password", &Settings::smtp_password);
+    text("smtp_from", &Settings::smtp_from);
+    text("seed_password", &Settings::seed_password);
+    t["allow_origin"] = [](Settings& s, const std::string& v) {
+      // A comma-separated list in the environment and the file; the flag may repeat.
+      std::stringstream in(v);
+      for (std::string item; std::getline(in, item, ',');) {
+        if (!item.empty()) s.allow_origins.push_back(item);
+      }
+    };
+    t["test_hooks"] = [](Settings& s, const std::string& v) {
+      s.test_hooks = parse_bool("test_hooks", v);
+    };
+    t["threads"] = [](Settings& s, const std::string& v) {
+      s.threads = static_cast<int>(parse_int("threads", v));
+      if (s.threads < 1) s.threads = 1;
+    };
+    number("session_idle_minutes", &Settings::session_idle_minutes);
+    number("session_absolute_hours", &Settings::session_absolute_hours);
+    number("captcha_ttl_seconds", &Settings::captcha_ttl_seconds);
+    number("email_code_ttl_seconds", &Settings::email_code_ttl_seconds);
+    number("login_failures_per_account", &Settings::login_failures_per_account);
+    number("login_failures_per_address", &Settings::login_failures_per_address);
+    number("login_failure_window_seconds", &Settings::login_failure_window_seconds);
+    number("captchas_per_address_per_minute", &Settings::captchas_per_address_per_minute);
+    number("email_codes_per_account_per_hour", &Settings::email_codes_per_account_per_hour);
+    number("email_code_interval_seconds", &Settings::email_code_interval_seconds);
+    number("upload_max_bytes", &Settings::upload_max_bytes);
+    number("body_max_bytes", &Settings::body_max_bytes);
+    return t;
+  }();
+  return table;
+}
+
+void set(Settings& s, const std::string& key, const std::string& value) {
+  auto it = setters().find(key);
+  if (it == setters().end()) throw std::invalid_argument("unknown setting " + key);
+  it->second(s, value);
+}
+
+std::string env_name(const std::string& key) {
+  std::string out = "LANXI_";
+  for (char c : key) out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  return out;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::invalid_argument("cannot read configuration file " + path);
+  std::stringstream buf;
+  buf << in.rdbuf();
+  return buf.str();
+}
+
+std::string default_data_dir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    return std::string(xdg) + "/lanxi-order-server";
+  }
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.local/share/lanxi-order-server";
+}
+
+}  // namespace
+
+void apply_json(Settings& s, const std::string& json_text) {
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(json_text);
+  } catch (const nlohmann::json::exception& e) {
+    throw std::invalid_argument(std::string("configuration file is not valid JSON: ") + e.what());
+  }
+  if (!doc.is_object()) throw std::invalid_argument("configuration file must hold a JSON object");
+  for (auto& [key, value] : doc.items()) {
+    if (key == "allow_origin" && value.is_array()) {
+      for (auto& item : value) set(s, key, item.is_string() ? item.get<std::string>() : "");
+    } else if (value.is_string()) {
+      set(s, key, value.get<std::string>());
+    } else if (value.is_boolean()) {
+      set(s, key, value.get<bool>() ? "true" : "false");
+    } else if (value.is_number_integer()) {
+      set(s, key, std::to_string(value.get<long long>()));
+    } else {
+      throw std::invalid_argument("setting " + key + " has an unsupported value");
+    }
+  }
+}
+
+std::string load_settings(Settings& s, const std::vector<std::string>& args) {
+  // Flags first pass: find --config so the file applies before environment and flags.
+  std::string config_path;
+  if (const char* env = std::getenv("LANXI_CONFIG"); env && *env) config_path = env;
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] == "--config") config_path = args[i + 1];
+  }
+  if (!config_path.empty()) apply_json(s, read_file(config_path));
+
+  for (const auto& [key, setter] : setters()) {
+    if (const char* env = std::getenv(env_name(key).c_str()); env && *env) setter(s, env);
+  }
+
+  static const std::map<std::string, std::string> flags = {
+      {"--listen", "listen"},     {"--database", "database"},
+      {"--data-dir", "data_dir"}, {"--allow-origin", "allow_origin"},
+      {"--tls-cert", "tls_cert"}, {"--tls-key", "tls_key"},
+      {"--threads", "threads"},
+  };
+  std::string command;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--test-hooks") {
+      s.test_hooks = true;
+    } else if (a == "--config") {
+      ++i;
+    } else if (auto it = flags.find(a); it != flags.end()) {
+      if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
+      set(s, it->second, args[++i]);
+    } else if (a == "seed" && command.empty()) {
+      command = a;
+    } else {
+      throw std::invalid_argument("unknown argument " + a);
+    }
+  }
+  if (s.data_dir.empty()) s.data_dir = default_data_dir();
+  s.host();  // validates listen
+  return command;
+}
+
+std::string Settings::host() const {
+  auto colon = listen.rfind(':');
+  if (colon == std::string::npos || colon == 0) {
+    throw std::invalid_argument("listen needs HOST:PORT, got \"" + listen + "\"");
+  }
+  std::string h = listen.substr(0, colon);
+  if (h.size() > 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
+  port();
+  return h;
+}
+
+int Settings::port() const {
+  auto colon = listen.rfind(':');
+  std::int64_t p = parse_int("listen", listen.substr(colon + 1));
+  if (p > 65535) throw std::invalid_argument("listen port out of range");
+  return static_cast<int>(p);
+}
+
+std::string Settings::database_url() const {
+  if (!database.empty()) return database;
+  return "sqlite:" + data_dir + "/lanxi-order-server.db";
+}
+
+bool Settings::loopback() const {
+  std::string h = host();
+  return h == "localhost" || h == "::1" || h.starts_with("127.");
+}
+
+}  // namespace lanxi

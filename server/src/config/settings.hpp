@@ -1,0 +1,57 @@
+// Server settings: defaults, then a JSON file (--config / LANXI_CONFIG), then LANXI_* environment
+// variables, then command-line flags. Every key is documented in server/README.md.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lanxi {
+
+struct Settings {
+  std::string listen = "127.0.0.1:8900";
+  std::string database;                    // empty: sqlite:<data_dir>/lanxi-order-server.db
+  std::string data_dir;                    // empty: $XDG_DATA_HOME/lanxi-order-server
+  std::vector<std::string> allow_origins;  // lanxi://localhost is always allowed
+  bool test_hooks = false;
+  std::string tls_cert;
+  std::string tls_key;
+  int threads = 8;
+
+  std::string smtp_url;  // e.g. smtp://mail.example:587 or smtps://…; empty: write to outbox
+  std::string smtp_user;
+  std::string smtp_password;
+  std::string smtp_from = "no-reply@localhost";
+
+  std::int64_t session_idle_minutes = 120;
+  std::int64_t session_absolute_hours = 24;
+  std::int64_t captcha_ttl_seconds = 300;
+  std::int64_t email_code_ttl_seconds = 600;
+
+  // Rate limits, counted in the database over a sliding window.
+  std::int64_t login_failures_per_account = 5;  // per login_failure_window_seconds
+  std::int64_t login_failures_per_address = 20;
+  std::int64_t login_failure_window_seconds = 900;
+  std::int64_t captchas_per_address_per_minute = 30;
+  std::int64_t email_codes_per_account_per_hour = 5;
+  std::int64_t email_code_interval_seconds = 60;
+
+  std::int64_t upload_max_bytes = 2 * 1024 * 1024;
+  std::int64_t body_max_bytes = 8 * 1024 * 1024;
+
+  std::string seed_password;  // LANXI_SEED_PASSWORD; empty: generated and printed once
+
+  std::string host() const;
+  int port() const;
+  std::string database_url() const;
+  bool loopback() const;
+};
+
+// Parses the command line (argv without the program name) over file and environment.
+// Returns the subcommand ("" to serve, or "seed"). Throws std::invalid_argument on a bad value.
+std::string load_settings(Settings& settings, const std::vector<std::string>& args);
+
+// Applies one JSON object of settings (the configuration file's form) onto `settings`.
+void apply_json(Settings& settings, const std::string& json_text);
+
+}  // namespace lanxi

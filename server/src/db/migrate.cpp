@@ -1,0 +1,29 @@
+#include "db/migrate.hpp"
+
+#include "util/clock.hpp"
+
+namespace lanxi::db {
+
+int migrate(Connection& c) {
+  c.execute_script(
+      "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
+      "name TEXT NOT NULL, applied_at TEXT NOT NULL)");
+  int applied = 0;
+  for (const Migration& m : migrations(c.engine())) {
+    Transaction tx(c);
+    // Several instances may start together: serialise them on PostgreSQL (SQLite's
+    // BEGIN IMMEDIATE already does).
+    if (c.engine() == Engine::postgresql) c.query("SELECT pg_advisory_xact_lock(7262001)");
+    if (c.query_one("SELECT version FROM schema_migrations WHERE version = ?", {m.version})) {
+      continue;
+    }
+    c.execute_script(m.sql);
+    c.execute("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)",
+              {m.version, m.name, util::now_text()});
+    tx.commit();
+    ++applied;
+  }
+  return applied;
+}
+
+}  // namespace lanxi::db

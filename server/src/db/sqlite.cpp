@@ -1,0 +1,145 @@
+#include "db/sqlite.hpp"
+
+#include <sqlite3.h>
+
+namespace lanxi::db {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
+
+class SqliteConnection final : public Connection {
+ public:
+  explicit SqliteConnection(const std::string& path) {
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+      std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw Error(Error::Kind::other, "cannot open SQLite database " + path + ": " + message);
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db_, 1);
+    execute_script("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
+  }
+  ~SqliteConnection() override { sqlite3_close(db_); }
+
+  Engine engine() const override { return Engine::sqlite; }
+
+  Rows query(std::string_view sql, const Params& params) override {
+    Statement st(*this, sql, params);
+    Rows rows;
+    std::shared_ptr<std::vector<std::string>> columns;
+    while (st.step()) {
+      int n = sqlite3_column_count(st.handle);
+      if (!columns) {
+        columns = std::make_shared<std::vector<std::string>>();
+        for (int i = 0; i < n; ++i) columns->emplace_back(sqlite3_column_name(st.handle, i));
+      }
+      std::vector<Value> values;
+      values.reserve(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) values.push_back(column_value(st.handle, i));
+      rows.emplace_back(columns, std::move(values));
+    }
+    return rows;
+  }
+
+  std::int64_t execute(std::string_view sql, const Params& params) override {
+    Statement st(*this, sql, params);
+    while (st.step()) {
+    }
+    return sqlite3_changes(db_);
+  }
+
+  std::int64_t insert(std::string_view sql, const Params& params) override {
+    execute(sql, params);
+    return sqlite3_last_insert_rowid(db_);
+  }
+
+  void execute_script(std::string_view sql) override {
+    char* message = nullptr;
+    int rc = sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+      std::string text = message ? message : sqlite3_errstr(rc);
+      sqlite3_free(message);
+      throw error(rc, text);
+    }
+  }
+
+  void begin(bool immediate) override { execute_script(immediate ? "BEGIN IMMEDIATE" : "BEGIN"); }
+
+ private:
+  struct Statement {
+    SqliteConnection& owner;
+    sqlite3_stmt* handle = nullptr;
+
+    Statement(SqliteConnection& c, std::string_view sql, const Params& params) : owner(c) {
+      int rc =
+          sqlite3_prepare_v2(owner.db_, sql.data(), static_cast<int>(sql.size()), &handle, nullptr);
+      if (rc != SQLITE_OK) throw owner.error(rc, sqlite3_errmsg(owner.db_));
+      for (std::size_t i = 0; i < params.size(); ++i) bind(static_cast<int>(i + 1), params[i]);
+    }
+    ~Statement() { sqlite3_finalize(handle); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bind(int index, const Param& p) {
+      int rc = SQLITE_OK;
+      if (auto* i = std::get_if<std::int64_t>(&p.value)) {
+        rc = sqlite3_bind_int64(handle, index, *i);
+      } else if (auto* d = std::get_if<double>(&p.value)) {
+        rc = sqlite3_bind_double(handle, index, *d);
+      } else if (auto* s = std::get_if<std::string>(&p.value)) {
+        rc = sqlite3_bind_text(handle, index, s->data(), static_cast<int>(s->size()),
+                               SQLITE_TRANSIENT);
+      } else {
+        rc = sqlite3_bind_null(handle, index);
+      }
+      if (rc != SQLITE_OK) throw owner.error(rc, sqlite3_errmsg(owner.db_));
+    }
+
+    bool step() {
+      int rc = sqlite3_step(handle);
+      if (rc == SQLITE_ROW) return true;
+      if (rc == SQLITE_DONE) return false;
+      throw owner.error(rc, sqlite3_errmsg(owner.db_));
+    }
+  };
+
+  static Value column_value(sqlite3_stmt* st, int i) {
+    switch (sqlite3_column_type(st, i)) {
+      case SQLITE_INTEGER:
+        return std::int64_t{sqlite3_column_int64(st, i)};
+      case SQLITE_FLOAT:
+        return sqlite3_column_double(st, i);
+      case SQLITE_NULL:
+        return std::monostate{};
+      default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+      }
+    }
+  }
+
+  Error error(int rc, const std::string& message) const {
+    int primary = rc & 0xff;
+    Error::Kind kind = Error::Kind::other;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) kind = Error::Kind::busy;
+    if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+      kind = Error::Kind::unique_violation;
+    }
+    return Error(kind, "SQLite: " + message);
+  }
+
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> open_sqlite(const std::string& path) {
+  return std::make_unique<SqliteConnection>(path);
+}
+
+}  // namespace lanxi::db

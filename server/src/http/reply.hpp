@@ -1,0 +1,50 @@
+// The response envelope every operation answers with: {code, message, data} on HTTP 200.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+namespace lanxi::http {
+
+// Envelope codes. The client treats 0 as success, 401 as an ended session, anything else as a
+// refusal whose message it shows.
+inline constexpr int kOk = 0;
+inline constexpr int kRefused = 1;            // invalid input or a rule of the operation
+inline constexpr int kUnauthenticated = 401;  // no, expired or revoked token
+inline constexpr int kForbidden = 403;        // signed in, but lacks the permission
+inline constexpr int kInternal = 500;         // unexpected fault; details go to the server log only
+
+struct Reply {
+  int code = kOk;
+  std::string message;
+  nlohmann::json data;
+
+  nlohmann::json envelope() const { return {{"code", code}, {"message", message}, {"data", data}}; }
+};
+
+inline Reply ok(nlohmann::json data = nullptr, std::string message = "操作成功") {
+  return Reply{kOk, std::move(message), std::move(data)};
+}
+
+inline Reply refuse(std::string message, int code = kRefused) {
+  return Reply{code, std::move(message), nullptr};
+}
+
+// A list page: {total, <key>: rows}.
+inline Reply page(const char* key, nlohmann::json rows, std::int64_t total) {
+  return ok({{key, std::move(rows)}, {"total", total}});
+}
+
+// Thrown anywhere inside an operation to answer with a refusal; the transaction rolls back.
+class Refusal : public std::runtime_error {
+ public:
+  explicit Refusal(const std::string& message, int code = kRefused)
+      : std::runtime_error(message), code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+}  // namespace lanxi::http

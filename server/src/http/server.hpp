@@ -1,0 +1,40 @@
+// The HTTP(S) front: routes registered operations, answers CORS, serves uploaded files and runs
+// every operation through authentication, permission check, transaction and operation log.
+#pragma once
+
+#include <httplib.h>
+
+#include <memory>
+
+#include "config/settings.hpp"
+#include "db/pool.hpp"
+#include "http/registry.hpp"
+
+namespace lanxi::http {
+
+class Server {
+ public:
+  Server(const Settings& settings, const Registry& registry, db::Pool& pool);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Binds the listen address (port 0 picks a free port) and returns the port.
+  int bind();
+  // Serves until stop(); returns false when the server could not run.
+  bool run();
+  void stop();
+
+ private:
+  void install_routes();
+  void handle(const Route& route, const httplib::Request& req, httplib::Response& res);
+  Reply run_operation(const Route& route, const httplib::Request& req, Context& ctx);
+  void allow_cors(const httplib::Request& req, httplib::Response& res) const;
+
+  const Settings& settings_;
+  const Registry& registry_;
+  db::Pool& pool_;
+  std::unique_ptr<httplib::Server> server_;
+};
+
+}  // namespace lanxi::http

@@ -1,0 +1,84 @@
+// lanxi-order-server [--config FILE] [--listen HOST:PORT] [--database URL] [--data-dir DIR]
+//                    [--allow-origin ORIGIN]... [--tls-cert FILE --tls-key FILE] [--test-hooks]
+//                    [seed]
+#include <curl/curl.h>
+#include <pthread.h>
+
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "db/migrate.hpp"
+#include "db/pool.hpp"
+#include "http/server.hpp"
+#include "mail/mailer.hpp"
+#include "main/startup.hpp"
+#include "modules.hpp"
+#include "util/crypto.hpp"
+
+namespace {
+
+void check(const lanxi::Settings& s) {
+  if (s.test_hooks && !s.loopback()) {
+    throw std::invalid_argument("--test-hooks is refused unless the server listens on loopback");
+  }
+  if (s.tls_cert.empty() != s.tls_key.empty()) {
+    throw std::invalid_argument("HTTPS needs both tls_cert and tls_key");
+  }
+  if (!lanxi::mail::valid_address(s.smtp_from)) {
+    throw std::invalid_argument("smtp_from is not a valid address");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    lanxi::Settings settings;
+    std::string command =
+        lanxi::load_settings(settings, std::vector<std::string>(argv + 1, argv + argc));
+    check(settings);
+    lanxi::util::crypto_init();
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    std::filesystem::create_directories(settings.data_dir);
+
+    lanxi::http::Registry registry;
+    lanxi::register_modules(registry);
+    lanxi::db::Pool pool(settings.database_url(), static_cast<std::size_t>(settings.threads) + 1);
+    {
+      auto db = pool.acquire();
+      if (command == "seed") {
+        lanxi::db::migrate(*db);
+        lanxi::run_seed(*db, settings, registry, std::cout);
+        std::cout << "seed complete" << std::endl;
+        return 0;
+      }
+      lanxi::prepare_database(*db, settings, registry, std::cout);
+    }
+
+    // SIGINT and SIGTERM are taken by a waiting thread, never by a handler interrupting a
+    // request thread; the signal mask is inherited by every thread started after this.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+    lanxi::http::Server server(settings, registry, pool);
+    int port = server.bind();
+    if (port < 0) throw std::runtime_error("cannot listen on " + settings.listen);
+    std::thread waiter([&] {
+      int signal = 0;
+      sigwait(&stop_signals, &signal);
+      server.stop();
+    });
+    waiter.detach();
+    std::cout << "lanxi-order-server listening on " << settings.host() << ":" << port
+              << (settings.tls_cert.empty() ? " (HTTP)" : " (HTTPS)") << std::endl;
+    return server.run() ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::cerr << "lanxi-order-server: " << e.what() << std::endl;
+    return 1;
+  }
+}

@@ -1,0 +1,194 @@
+#include "testing/test_server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "main/startup.hpp"
+#include "modules.hpp"
+#include "util/crypto.hpp"
+
+namespace lanxi::testing {
+
+namespace {
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::string percent_encode(const std::string& s) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string scalar_text(const nlohmann::json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_null()) return "";
+  return v.dump();
+}
+
+}  // namespace
+
+std::string engine_name() {
+  std::string e = env("LANXI_TEST_ENGINE");
+  return e.empty() ? "sqlite" : e;
+}
+
+TestServer::TestServer(const std::function<void(Settings&)>& adjust) {
+  std::string id = util::random_hex(6);
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("lanxi-test-" + id);
+  std::filesystem::create_directories(dir);
+  settings_.data_dir = dir.string();
+  settings_.listen = "127.0.0.1:0";
+  settings_.test_hooks = true;
+  settings_.threads = 4;
+  settings_.seed_password = kSeedPassword;
+  if (engine_name() == "postgresql") {
+    admin_url_ = env("LANXI_TEST_PG_URL");
+    schema_ = "t_" + id;
+    db::open(admin_url_)->execute_script("CREATE SCHEMA " + schema_);
+    settings_.database = admin_url_ + (admin_url_.find('?') == std::string::npos ? "?" : "&") +
+                         "options=-csearch_path%3D" + schema_;
+  } else {
+    settings_.database = "sqlite:" + (dir / "test.db").string();
+  }
+  if (adjust) adjust(settings_);
+
+  registry_ = std::make_unique<http::Registry>();
+  register_modules(*registry_);
+  pool_ = std::make_unique<db::Pool>(settings_.database_url(), 5);
+  {
+    auto c = pool_->acquire();
+    std::ostringstream seed_output;
+    prepare_database(*c, settings_, *registry_, seed_output);
+  }
+  server_ = std::make_unique<http::Server>(settings_, *registry_, *pool_);
+  port_ = server_->bind();
+  if (port_ <= 0) throw std::runtime_error("test server could not bind");
+  thread_ = std::thread([this] { server_->run(); });
+  // Wait until the listener accepts (bind already happened, so this is immediate).
+  httplib::Client probe("127.0.0.1", port_);
+  for (int i = 0; i < 200 && !probe.Get("/"); ++i) std::this_thread::yield();
+}
+
+TestServer::~TestServer() {
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
+  server_.reset();
+  direct_.reset();
+  pool_.reset();
+  if (!schema_.empty()) {
+    try {
+      db::open(admin_url_)->execute_script("DROP SCHEMA " + schema_ + " CASCADE");
+    } catch (const std::exception&) {
+      // Left for the cluster's removal at the end of the run.
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(settings_.data_dir, ignored);
+}
+
+db::Connection& TestServer::db() {
+  if (!direct_) direct_ = db::open(settings_.database_url());
+  return *direct_;
+}
+
+std::string encode_query(const nlohmann::json& query) {
+  std::string out;
+  auto add = [&](const std::string& key, const std::string& value) {
+    if (!out.empty()) out += '&';
+    out += percent_encode(key) + "=" + percent_encode(value);
+  };
+  for (auto& [key, value] : query.items()) {
+    if (value.is_array()) {
+      for (auto& item : value) add(key + "[]", scalar_text(item));
+    } else {
+      add(key, scalar_text(value));
+    }
+  }
+  return out;
+}
+
+Answer answer_of(const httplib::Result& result) {
+  Answer a;
+  if (!result) return a;
+  a.status = result->status;
+  a.envelope = nlohmann::json::parse(result->body, nullptr, false);
+  if (a.envelope.is_discarded()) a.envelope = nullptr;
+  return a;
+}
+
+Client::Client(const TestServer& server) : http_("127.0.0.1", server.port()) {
+  http_.set_read_timeout(60, 0);
+}
+
+httplib::Headers Client::headers() const {
+  httplib::Headers h;
+  if (!token.empty()) h.emplace("Authorization", "Bearer " + token);
+  return h;
+}
+
+nlohmann::json Client::sign_in(const std::string& user, const std::string& password) {
+  Answer captcha = get("pub/captcha/get");
+  EXPECT_EQ(captcha.code(), 0) << captcha.message();
+  std::string key = captcha.data().value("key", "");
+  Answer code = get("test/captcha", {{"key", key}});
+  EXPECT_EQ(code.code(), 0) << code.message();
+  Answer signed_in = post("system/login", {{"username", user},
+                                           {"password", password},
+                                           {"verifyCode", code.data().value("code", "")},
+                                           {"verifyKey", key}});
+  EXPECT_EQ(signed_in.code(), 0) << signed_in.message();
+  if (signed_in.code() != 0) return nullptr;
+  token = signed_in.data().value("token", "");
+  return signed_in.data();
+}
+
+Answer Client::get(const std::string& path, const nlohmann::json& query) {
+  std::string target = "/api/v1/" + path;
+  std::string q = encode_query(query);
+  if (!q.empty()) target += "?" + q;
+  return answer_of(http_.Get(target.c_str(), headers()));
+}
+
+Answer Client::post(const std::string& path, const nlohmann::json& body) {
+  return send_raw("POST", path, body.dump());
+}
+
+Answer Client::put(const std::string& path, const nlohmann::json& body) {
+  return send_raw("PUT", path, body.dump());
+}
+
+Answer Client::del(const std::string& path, const nlohmann::json& body) {
+  return send_raw("DELETE", path, body.dump());
+}
+
+Answer Client::del_query(const std::string& path, const nlohmann::json& query) {
+  std::string target = "/api/v1/" + path + "?" + encode_query(query);
+  return answer_of(http_.Delete(target.c_str(), headers()));
+}
+
+Answer Client::send_raw(const std::string& method, const std::string& path, const std::string& raw,
+                        const std::string& content_type) {
+  std::string target = "/api/v1/" + path;
+  if (method == "POST")
+    return answer_of(http_.Post(target.c_str(), headers(), raw, content_type.c_str()));
+  if (method == "PUT")
+    return answer_of(http_.Put(target.c_str(), headers(), raw, content_type.c_str()));
+  return answer_of(http_.Delete(target.c_str(), headers(), raw, content_type.c_str()));
+}
+
+}  // namespace lanxi::testing

@@ -1,0 +1,96 @@
+// Test support shared by every server test: a real server on an ephemeral loopback port over a
+// fresh database of the engine chosen by LANXI_TEST_ENGINE (sqlite, or postgresql with
+// LANXI_TEST_PG_URL), and a client that signs in as a seeded account and calls operations.
+#pragma once
+
+#include <httplib.h>
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+
+#include "config/settings.hpp"
+#include "db/db.hpp"
+#include "db/pool.hpp"
+#include "http/registry.hpp"
+#include "http/server.hpp"
+
+namespace lanxi::testing {
+
+// The password of every seeded account in tests.
+inline constexpr const char* kSeedPassword = "Lanxi-Test-2026";
+
+// Which engine this test run uses ("sqlite" or "postgresql").
+std::string engine_name();
+
+class TestServer {
+ public:
+  // `adjust` may change settings (limits, SMTP…) before the server starts.
+  explicit TestServer(const std::function<void(Settings&)>& adjust = {});
+  ~TestServer();
+  TestServer(const TestServer&) = delete;
+  TestServer& operator=(const TestServer&) = delete;
+
+  int port() const { return port_; }
+  const Settings& settings() const { return settings_; }
+  const std::string& data_dir() const { return settings_.data_dir; }
+  // A connection of its own to the test database, for arranging and checking rows.
+  db::Connection& db();
+
+ private:
+  Settings settings_;
+  std::string schema_;  // PostgreSQL: the throwaway schema
+  std::string admin_url_;
+  std::unique_ptr<http::Registry> registry_;
+  std::unique_ptr<db::Pool> pool_;
+  std::unique_ptr<http::Server> server_;
+  std::unique_ptr<db::Connection> direct_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+struct Answer {
+  int status = 0;           // HTTP status
+  nlohmann::json envelope;  // parsed body (null when not JSON)
+  int code() const { return envelope.is_object() ? envelope.value("code", -1) : -1; }
+  std::string message() const {
+    return envelope.is_object() ? envelope.value("message", std::string()) : std::string();
+  }
+  const nlohmann::json& data() const { return envelope.at("data"); }
+};
+
+class Client {
+ public:
+  explicit Client(const TestServer& server);
+
+  // Signs in by captcha (read through the test hook) and password; keeps the token.
+  // Fails the current test when the server refuses.
+  nlohmann::json sign_in(const std::string& user, const std::string& password = kSeedPassword);
+
+  // `path` is relative to /api/v1/. `query` pairs are sent percent-encoded; arrays of an
+  // object's values are sent as key[]=… pairs, as the web client does.
+  Answer get(const std::string& path, const nlohmann::json& query = nlohmann::json::object());
+  Answer post(const std::string& path, const nlohmann::json& body = nlohmann::json::object());
+  Answer put(const std::string& path, const nlohmann::json& body = nlohmann::json::object());
+  Answer del(const std::string& path, const nlohmann::json& body = nlohmann::json::object());
+  Answer del_query(const std::string& path, const nlohmann::json& query);
+  // Sends `raw` as the body verbatim (malformed-input tests).
+  Answer send_raw(const std::string& method, const std::string& path, const std::string& raw,
+                  const std::string& content_type = "application/json");
+
+  std::string token;
+  httplib::Client& http() { return http_; }
+
+ private:
+  httplib::Headers headers() const;
+  httplib::Client http_;
+};
+
+// Percent-encodes a query object the way the web client does (arrays as key[]=…).
+std::string encode_query(const nlohmann::json& query);
+
+Answer answer_of(const httplib::Result& result);
+
+}  // namespace lanxi::testing

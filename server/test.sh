@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs the server tests on SQLite and on a throwaway PostgreSQL cluster started here and removed
+# at the end. Build first (scripts/build.sh, or set LANXI_BUILD_DIR to another build directory).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${LANXI_BUILD_DIR:-$root/build}
+tests="$build/bin/lanxi-order-server-tests"
+[ -x "$tests" ] || { echo "server/test.sh: $tests is missing; build first" >&2; exit 1; }
+
+pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
+[ -n "$pg_bin" ] || { echo "server/test.sh: PostgreSQL server binaries are missing" >&2; exit 1; }
+
+# PostgreSQL refuses to run as root: run the cluster as the postgres user then.
+if [ "$(id -u)" -eq 0 ]; then
+  as_pg() { runuser -u postgres -- "$@"; }
+else
+  as_pg() { "$@"; }
+fi
+
+cluster=$(mktemp -d /tmp/lanxi-pg.XXXXXX)
+chmod 755 "$cluster"
+[ "$(id -u)" -eq 0 ] && chown postgres: "$cluster"
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
+cleanup() {
+  as_pg "$pg_bin/pg_ctl" -D "$cluster/data" -m immediate stop >/dev/null 2>&1 || true
+  rm -rf "$cluster"
+}
+trap cleanup EXIT
+
+as_pg "$pg_bin/initdb" -D "$cluster/data" -U lanxi --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
+as_pg "$pg_bin/pg_ctl" -D "$cluster/data" -l "$cluster/server.log" -w \
+  -o "-k $cluster -c listen_addresses=127.0.0.1 -p $port -c fsync=off -c max_connections=200" start >/dev/null
+as_pg "$pg_bin/createdb" -h 127.0.0.1 -p "$port" -U lanxi lanxi_test
+
+echo "server tests on SQLite"
+LANXI_TEST_ENGINE=sqlite "$tests" --gtest_brief=1
+echo "server tests on PostgreSQL (port $port)"
+LANXI_TEST_ENGINE=postgresql LANXI_TEST_PG_URL="postgresql://lanxi@127.0.0.1:$port/lanxi_test" \
+  "$tests" --gtest_brief=1
