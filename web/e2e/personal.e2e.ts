@@ -1,0 +1,87 @@
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import type { Browser, BrowserContext, Page } from 'playwright-core';
+import {
+  API_ORIGIN,
+  SEED_PASSWORD,
+  apiToken,
+  launchBrowser,
+  newPage,
+  sessionState,
+  signIn,
+} from './harness';
+
+let browser: Browser;
+let context: BrowserContext;
+let page: Page;
+
+beforeAll(async () => {
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+});
+beforeEach(async () => {
+  ({ context, page } = await newPage(browser));
+});
+afterEach(async () => {
+  await context.close();
+});
+
+async function openPersonal() {
+  await page.goto('/personal');
+  await page.getByText('更新个人信息').waitFor();
+  await page.waitForLoadState('networkidle');
+}
+
+describe('personal centre', () => {
+  it('saving stores the returned token and user record', async () => {
+    await signIn(page, 'store2');
+    const before = await sessionState(page);
+    await openPersonal();
+    const nickname = page.getByPlaceholder('请输入昵称');
+    await nickname.fill('二号店');
+    await page.getByRole('button', { name: '更新个人信息' }).click();
+    await expect
+      .poll(() => page.locator('.el-message--success').allInnerTexts())
+      .toContain('已更新');
+    const after = await sessionState(page);
+    expect(after.token).toBeTruthy();
+    expect(after.token).not.toBe(before.token);
+    expect(after.userInfo?.userNickname).toBe('二号店');
+    // The page goes on working with the new token.
+    await page.reload();
+    await page.getByText('更新个人信息').waitFor();
+    await expect.poll(() => page.getByPlaceholder('请输入昵称').inputValue()).toBe('二号店');
+  });
+
+  it('the password dialog refuses a short or unconfirmed password and changes a good one', async () => {
+    await signIn(page, 'reviewer');
+    await openPersonal();
+    await page.getByRole('button', { name: '立即修改' }).click();
+    const dialog = page.getByRole('dialog', { name: '修改密码' });
+    await dialog.getByPlaceholder('请输入原密码').fill(SEED_PASSWORD);
+    await dialog.getByPlaceholder('请输入6位以上密码').fill('12345');
+    await dialog.getByPlaceholder('请再次输入密码').fill('123456');
+    await dialog.getByRole('button', { name: '确定' }).click();
+    await dialog.getByText('密码长度不能少于6位').waitFor();
+    await dialog.getByText('两次输入密码不一致').waitFor();
+
+    const changed = 'Changed-Pass-2026';
+    await dialog.getByPlaceholder('请输入6位以上密码').fill(changed);
+    await dialog.getByPlaceholder('请再次输入密码').fill(changed);
+    await dialog.getByRole('button', { name: '确定' }).click();
+    await expect
+      .poll(() => page.locator('.el-message--success').allInnerTexts())
+      .toContain('密码修改成功');
+    await dialog.waitFor({ state: 'hidden' });
+
+    // The new password signs in; put the seeded one back for the other tests.
+    const token = await apiToken('reviewer', changed);
+    const restored = await fetch(`${API_ORIGIN}/api/v1/system/personal/resetPwd`, {
+      method: 'PUT',
+      headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+      body: JSON.stringify({ oldPassword: changed, password: SEED_PASSWORD }),
+    });
+    expect(((await restored.json()) as { code: number }).code).toBe(0);
+  });
+});
