@@ -5,9 +5,9 @@ import Components from 'unplugin-vue-components/vite';
 import AutoImport from 'unplugin-auto-import/vite';
 import { ElementPlusResolver } from 'unplugin-vue-components/resolvers';
 import { visualizer } from 'rollup-plugin-visualizer';
-import { checkApiBaseUrl } from './build/apiBaseUrl';
-import { shellAssets } from './build/shellAssets';
-import { productPictures } from './build/productPictures';
+import { checkApiBaseUrl } from './build/apiBaseUrl.js';
+import { shellAssets } from './build/shellAssets.js';
+import { productPictures } from './build/productPictures.js';
 
 // The bundle report sits beside the output folder: dist is packed into the executable.
 const reportFile = (name: string) =>

@@ -1,6 +1,6 @@
 import type { Plugin } from 'vite';
-import { buildIconFont, FONT_NAME } from './iconFont';
-import { fontAwesomeFiles } from './fontAwesome';
+import { buildIconFont, FONT_NAME } from './iconFont.js';
+import { fontAwesomeFiles } from './fontAwesome.js';
 
 // The two icon-font folders of the output. Their stylesheets are linked from the start page
 // (anonymous cross-origin, so the icon selector may read their rules); the font files sit
