@@ -48,6 +48,8 @@ export function useOrderList<T extends { actions?: OrderActionKey[] }, Q extends
       param.startDate = range[0];
       param.endDate = range[1];
     } else {
+      // A cleared picker leaves null behind; no range travels as no pairs at all.
+      param.dateRange = [];
       param.startDate = '';
       param.endDate = '';
     }

@@ -1,0 +1,87 @@
+import { describe, expect, it, vi } from 'vitest';
+import { displayOrder } from './displayOrder';
+import { useOrderList, type OrderQueryBase } from './useOrderList';
+
+interface Query extends OrderQueryBase {
+  customerName: string;
+  deptName?: string;
+  sortField?: string;
+}
+
+interface Row {
+  id: number;
+  orderStatus?: string;
+  actions?: string[];
+}
+
+function setUp(answers: ({ data: unknown } | Error)[]) {
+  const list = vi.fn(async (param: Query) => {
+    void param;
+    const next = answers.shift();
+    if (next instanceof Error) throw next;
+    return next as { data: { orderList?: Row[]; total?: number } };
+  });
+  const afterFetch = vi.fn();
+  const state = useOrderList<Row, Query>({
+    initialParam: () => ({ pageNum: 1, pageSize: 10, customerName: '', dateRange: [] }),
+    resetParam: () => ({ pageNum: 1, pageSize: 10, customerName: '', deptName: '' }),
+    fixedParam: { sortField: 'status_priority,createTime' },
+    list,
+    afterFetch,
+    displayOrder: (rows) => displayOrder(rows),
+  });
+  return { ...state, list, afterFetch };
+}
+
+describe('useOrderList', () => {
+  it('reads a page without list or total as empty, and gives rows without actions none', async () => {
+    const s = setUp([{ data: null }, { data: { orderList: [{ id: 1 }], total: 1 } }]);
+    await s.orderList();
+    expect([s.tableData.data, s.tableData.total]).toEqual([[], 0]);
+    await s.orderList();
+    expect(s.tableData.data[0].actions).toEqual([]);
+    expect(s.afterFetch).toHaveBeenCalledTimes(2);
+  });
+
+  it('asks for the page in force, with the range split into its two ends', async () => {
+    const s = setUp([{ data: {} }, { data: {} }]);
+    Object.assign(s.tableData.param, {
+      pageNum: 3,
+      customerName: '李',
+      dateRange: ['2026-12-01 00:00:00', '2026-12-02 00:00:00'],
+    });
+    await s.orderList();
+    expect(s.list.mock.calls[0][0]).toMatchObject({
+      pageNum: 3,
+      customerName: '李',
+      startDate: '2026-12-01 00:00:00',
+      endDate: '2026-12-02 00:00:00',
+      sortField: 'status_priority,createTime',
+    });
+    // A cleared picker (null) sends no range and empty ends.
+    s.tableData.param.dateRange = null as unknown as string[];
+    await s.orderList();
+    expect(s.list.mock.calls[1][0]).toMatchObject({ dateRange: [], startDate: '', endDate: '' });
+  });
+
+  it('keeps the previous rows when a fetch fails, and lifts the loading mask', async () => {
+    const s = setUp([{ data: { orderList: [{ id: 7 }], total: 1 } }, new Error('down')]);
+    await s.orderList();
+    await s.orderList();
+    expect(s.tableData.data.map((r) => r.id)).toEqual([7]);
+    expect(s.tableData.loading).toBe(false);
+    expect(s.afterFetch).toHaveBeenCalledTimes(1);
+  });
+
+  it('resets to the reset query, page size included, and fetches', async () => {
+    const s = setUp([{ data: {} }]);
+    Object.assign(s.tableData.param, { pageNum: 4, pageSize: 50, customerName: '王' });
+    await s.resetQuery();
+    expect(s.list.mock.calls[0][0]).toMatchObject({
+      pageNum: 1,
+      pageSize: 10,
+      customerName: '',
+      deptName: '',
+    });
+  });
+});
