@@ -1,6 +1,8 @@
 // lanxi-host-driver: plays a scenario against the desktop program's own window and web view
 // (the same platform library and start-up as lanxi-orders), for the smoke test under Xvfb.
-//   lanxi-host-driver [--store app|fixture] --profile DIR [--root DIR] SCENARIO
+//   lanxi-host-driver [--store app|fixture] --profile DIR [--root DIR] [--out DIR] SCENARIO
+// Scripts named by eval-file are read below --root, screenshots written below --out (both
+// default to the working folder).
 // Each part of the scenario between `restart` lines runs in a fresh process on the same
 // profile, exactly like quitting and starting the program again.
 #include <glib.h>
@@ -32,6 +34,7 @@ struct Options {
   std::string store = "app";
   fs::path profile;
   fs::path root = fs::current_path();
+  fs::path out = fs::current_path();
   fs::path scenario;
   int segment = -1;  // set in the child processes only
 };
@@ -46,6 +49,8 @@ bool parse(int argc, char** argv, Options& options) {
       options.profile = fs::absolute(argv[++i]);
     } else if (flag == "--root" && has_value) {
       options.root = fs::absolute(argv[++i]);
+    } else if (flag == "--out" && has_value) {
+      options.out = fs::absolute(argv[++i]);
     } else if (flag == "--segment" && has_value) {
       options.segment = std::stoi(argv[++i]);
     } else if (options.scenario.empty() && !flag.starts_with("--")) {
@@ -75,7 +80,7 @@ int run_segment(const Options& options, std::vector<smoke::Step> steps) {
   platform::gtk::Shell shell(context, {options.profile / "data", options.profile / "cache"},
                              std::move(shell_options));
   shell.open();
-  smoke::Runner runner(shell, std::move(steps), {options.root, downloads});
+  smoke::Runner runner(shell, std::move(steps), {options.root, options.out, downloads});
   return runner.run() ? 0 : 1;
 }
 
@@ -107,7 +112,7 @@ int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) {
     std::cerr << "usage: lanxi-host-driver [--store app|fixture] --profile DIR [--root DIR] "
-                 "SCENARIO\n";
+                 "[--out DIR] SCENARIO\n";
     return 2;
   }
   try {

@@ -279,7 +279,7 @@ void Runner::start(const Step& step) {
     webkit_web_view_load_uri(view, argument.c_str());
     pass();
   } else if (step.verb == "screenshot") {
-    screenshot(paths_.root / argument);
+    screenshot(paths_.out / argument);
   } else if (step.verb == "expect-file") {
     std::string name, expected;
     if (!split_arrow(argument, name, expected)) return fail("expected 'FILE => TEXT'");

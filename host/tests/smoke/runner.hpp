@@ -13,7 +13,8 @@
 namespace lanxi::smoke {
 
 struct Paths {
-  std::filesystem::path root;       // relative paths of eval-file and screenshot
+  std::filesystem::path root;       // relative paths of eval-file
+  std::filesystem::path out;        // relative paths of screenshot
   std::filesystem::path downloads;  // relative paths of expect-file
 };
 
