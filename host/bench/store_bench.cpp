@@ -43,6 +43,7 @@ BENCHMARK(decompress_every_asset)->Unit(benchmark::kMillisecond);
 // Console output as usual, plus the times kept for the comparison.
 class Recorder : public benchmark::ConsoleReporter {
  public:
+  Recorder() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) cpu_[run.benchmark_name()] = run.GetAdjustedCPUTime();

@@ -48,6 +48,14 @@ int main(int argc, char** argv) {
                            std::string(answer.content_type).c_str());
     }
   });
+  // The store is read-only.
+  const auto refuse = [](const httplib::Request&, httplib::Response& response) {
+    response.status = 405;
+  };
+  server.Post(".*", refuse);
+  server.Put(".*", refuse);
+  server.Patch(".*", refuse);
+  server.Delete(".*", refuse);
   running = &server;
   std::signal(SIGINT, stop);
   std::signal(SIGTERM, stop);

@@ -1,6 +1,7 @@
 #include "platform/cookie_bridge.hpp"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,6 +26,23 @@ std::int64_t now_ms() {
 void replace_once(std::string& text, std::string_view placeholder, std::string_view value) {
   const auto at = text.find(placeholder);
   if (at != std::string::npos) text.replace(at, placeholder.size(), value);
+}
+
+// 128 random bits as hex text.
+std::string random_key() {
+  unsigned char bytes[16];
+  std::size_t filled = 0;
+  while (filled < sizeof bytes) {
+    const ssize_t n = getrandom(bytes + filled, sizeof bytes - filled, 0);
+    if (n > 0) filled += static_cast<std::size_t>(n);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string key;
+  for (const unsigned char b : bytes) {
+    key.push_back(kHex[b >> 4]);
+    key.push_back(kHex[b & 15]);
+  }
+  return key;
 }
 
 std::string read_text(const std::filesystem::path& path) {
@@ -52,7 +70,10 @@ bool write_private(const std::filesystem::path& path, const std::string& text) {
 
 CookieBridge::CookieBridge(WebKitUserContentManager* manager, std::filesystem::path file,
                            std::string_view origin_pattern)
-    : manager_(manager), file_(std::move(file)), origin_pattern_(origin_pattern) {
+    : manager_(manager),
+      file_(std::move(file)),
+      origin_pattern_(origin_pattern),
+      key_(random_key()) {
   jar_.load_persistent_json(read_text(file_), now_ms());
   handler_ =
       g_signal_connect(manager_, (std::string("script-message-received::") + kHandlerName).c_str(),
@@ -74,8 +95,10 @@ void CookieBridge::on_message(WebKitUserContentManager*, WebKitJavascriptResult*
   static_cast<CookieBridge*>(self)->receive(text.get());
 }
 
-void CookieBridge::receive(std::string_view json) {
-  const auto cookie = cookies::CookieJar::from_json(json);
+void CookieBridge::receive(std::string_view message) {
+  // "<key>\n<cookie as JSON>"
+  if (!message.starts_with(key_) || message.substr(key_.size(), 1) != "\n") return;
+  const auto cookie = cookies::CookieJar::from_json(message.substr(key_.size() + 1));
   if (!cookie || !jar_.apply(*cookie, now_ms())) return;
   // The next document of this run starts with the jar as it is now.
   install_script();
@@ -86,6 +109,7 @@ void CookieBridge::install_script() {
   std::string source(kCookieShimSource);
   replace_once(source, "__SNAPSHOT__", jar_.live_json(now_ms()));
   replace_once(source, "__HANDLER__", std::string("\"") + kHandlerName + "\"");
+  replace_once(source, "__KEY__", "\"" + key_ + "\"");
   const gchar* allow[] = {origin_pattern_.c_str(), nullptr};
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,

@@ -12,7 +12,9 @@ namespace lanxi::platform {
 // The cookie store of the page's own origin, which the web engine lacks for custom schemes:
 // a script injected at document start (own origin only) emulates document.cookie and reports
 // writes through a script message handler; session cookies stay in memory for this run,
-// cookies with an expiry persist in a file of the profile.
+// cookies with an expiry persist in a file of the profile. Every frame can reach the message
+// handler, pages of other origins shown in a frame included, so a message counts only when it
+// carries the per-run key that the script of the page's own origin alone was given.
 class CookieBridge {
  public:
   CookieBridge(WebKitUserContentManager* manager, std::filesystem::path file,
@@ -24,13 +26,14 @@ class CookieBridge {
  private:
   static void on_message(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
                          gpointer self);
-  void receive(std::string_view json);
+  void receive(std::string_view message);
   void install_script();
   void save() const;
 
   WebKitUserContentManager* manager_;
   std::filesystem::path file_;
   std::string origin_pattern_;
+  std::string key_;  // proves a message comes from the injected script
   cookies::CookieJar jar_;
   gulong handler_ = 0;
 };

@@ -2,8 +2,8 @@
 // schemes, so the host supplies them: this script runs at document start with the cookies
 // the host holds (`snapshot`), parses writes the way a browser does (RFC 6265) and reports
 // each resulting cookie to the host, which keeps it for the next document of this run and,
-// when it carries an expiry, in the profile.
-(function (snapshot, handlerName) {
+// when it carries an expiry, in the profile. `proof` marks the messages as this script's.
+(function (snapshot, handlerName, proof) {
   'use strict';
   const handlers = window.webkit && window.webkit.messageHandlers;
   const channel = handlers && handlers[handlerName];
@@ -100,7 +100,7 @@
       if (old) cookie.created = old.created; // replacing keeps the original order
       jar.set(key, cookie);
     }
-    post(JSON.stringify(cookie));
+    post(proof + '\n' + JSON.stringify(cookie));
   }
 
   Object.defineProperty(Document.prototype, 'cookie', {
@@ -109,4 +109,4 @@
     get: read,
     set: write,
   });
-})(__SNAPSHOT__, __HANDLER__);
+})(__SNAPSHOT__, __HANDLER__, __KEY__);
