@@ -235,6 +235,12 @@ void Runner::start(const Step& step) {
       const int h = gtk_widget_get_allocated_height(GTK_WIDGET(view));
       done(w == width && h == height, "the view is " + std::to_string(w) + "x" + std::to_string(h));
     });
+  } else if (step.verb == "expect-icons") {
+    GList* icons = gtk_window_get_default_icon_list();
+    const std::string count = std::to_string(g_list_length(icons));
+    g_list_free(icons);
+    if (count != argument) return fail(count + " default window icons");
+    pass();
   } else if (step.verb == "expect-centred") {
     poll([window](auto done) {
       int x = 0, y = 0, w = 0, h = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -10,10 +11,32 @@ namespace lanxi::smoke {
 
 namespace {
 
-constexpr std::array<std::string_view, 14> kVerbs{
-    "wait-load", "expect-title", "expect-size", "expect-centred", "resize",
-    "eval",      "eval-file",    "expect",      "wait-until",     "reload",
-    "load",      "screenshot",   "expect-file", "restart"};
+constexpr std::array<std::string_view, 15> kVerbs{
+    "wait-load", "expect-title", "expect-size", "expect-centred", "expect-icons",
+    "resize",    "eval",         "eval-file",   "expect",         "wait-until",
+    "reload",    "load",         "screenshot",  "expect-file",    "restart"};
+
+// Replaces each ${NAME} by the environment variable NAME, so scenarios can take passwords
+// and addresses from the test run instead of holding them.
+std::string expand(const std::string& text, int number) {
+  std::string out;
+  std::size_t at = 0;
+  while (true) {
+    const auto open = text.find("${", at);
+    if (open == std::string::npos) break;
+    const auto close = text.find('}', open);
+    if (close == std::string::npos) break;
+    const std::string name = text.substr(open + 2, close - open - 2);
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) {
+      throw std::runtime_error("line " + std::to_string(number) + ": " + name + " is not set");
+    }
+    out += text.substr(at, open - at);
+    out += value;
+    at = close + 1;
+  }
+  return out + text.substr(at);
+}
 
 std::string trim(const std::string& text) {
   const auto begin = text.find_first_not_of(" \t\r");
@@ -34,8 +57,9 @@ Segments parse_scenario(const std::string& text) {
     const std::string line = trim(raw);
     if (line.empty() || line.front() == '#') continue;
     const auto space = line.find(' ');
-    Step step{number, line.substr(0, space),
-              space == std::string::npos ? std::string() : trim(line.substr(space + 1))};
+    Step step{
+        number, line.substr(0, space),
+        space == std::string::npos ? std::string() : expand(trim(line.substr(space + 1)), number)};
     if (std::find(kVerbs.begin(), kVerbs.end(), step.verb) == kVerbs.end()) {
       throw std::runtime_error("line " + std::to_string(number) + ": unknown step '" + step.verb +
                                "'");
