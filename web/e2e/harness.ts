@@ -8,8 +8,10 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 
-export const API_PORT = 8900;
-export const WEB_PORT = 8901;
+// The web build bakes the server address in (8900 for the test build); other ports serve a
+// developer whose build points elsewhere.
+export const API_PORT = Number(process.env.LANXI_E2E_API_PORT || 8900);
+export const WEB_PORT = Number(process.env.LANXI_E2E_WEB_PORT || 8901);
 export const API_ORIGIN = `http://127.0.0.1:${API_PORT}`;
 export const WEB_ORIGIN = `http://127.0.0.1:${WEB_PORT}`;
 /** The password of every seeded account in the test stack. */
