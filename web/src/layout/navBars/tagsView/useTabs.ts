@@ -62,7 +62,8 @@ export function useTabs() {
 
   function addCurrent() {
     const known = routeOf(route.name);
-    if (!known || known.meta?.isAffix || isPlainLink(known.meta)) return;
+    // Hidden pages, affix pages (present from the start) and plain links get no tab.
+    if (!known || known.meta?.isAffix || known.meta?.isHide || isPlainLink(known.meta)) return;
     const page = pageOf(route);
     const next = addTab(tabs.value, page, share());
     if (next !== tabs.value) {

@@ -1,0 +1,194 @@
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { launchBrowser, newPage, SEED_PASSWORD, sessionState, signIn } from './harness';
+
+let browser: Browser;
+let context: BrowserContext;
+let page: Page;
+
+beforeAll(async () => {
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+});
+beforeEach(async () => {
+  ({ context, page } = await newPage(browser));
+});
+afterEach(async () => {
+  await context.close();
+});
+
+const tabs = (p: Page) => p.locator('.layout-navbars-tagsview-ul-li');
+const activeTab = (p: Page) => p.locator('.layout-navbars-tagsview-ul-li.is-active');
+const tabOf = (p: Page, title: string) => tabs(p).filter({ hasText: title });
+
+interface Menu {
+  path: string;
+  meta?: { title?: string; isLink?: string; isHide?: boolean | number };
+  children?: Menu[];
+}
+
+interface MenuPage {
+  path: string;
+  title: string;
+  parents: string[];
+}
+
+/** Visible plain pages of the user's menu (no parameters, no links), in menu order. */
+async function menuPages(): Promise<MenuPage[]> {
+  const pages: MenuPage[] = [];
+  const walk = (list: Menu[], parents: string[]) => {
+    for (const m of list) {
+      if (m.meta?.isHide) continue;
+      const title = m.meta?.title ?? '';
+      if (m.children?.length) walk(m.children, [...parents, title]);
+      else if (!m.path.includes(':') && !m.meta?.isLink)
+        pages.push({ path: m.path, title, parents });
+    }
+  };
+  walk(((await sessionState(page)).userMenu ?? []) as Menu[], []);
+  return pages;
+}
+
+/** Opens a page through the side menu (a navigation inside the page, no reload). */
+async function openFromMenu(entry: MenuPage): Promise<void> {
+  for (const parent of entry.parents) {
+    const sub = page
+      .locator('.layout-aside .el-sub-menu')
+      .filter({ has: page.locator('.el-sub-menu__title', { hasText: parent }) })
+      .first();
+    const open = await sub.evaluate((el) => el.classList.contains('is-opened'));
+    if (!open) await sub.locator('.el-sub-menu__title').first().click();
+  }
+  const item = page.locator('.layout-aside .el-menu-item', { hasText: entry.title });
+  await item.waitFor({ state: 'visible' });
+  await item.click();
+  await page.waitForURL((url) => url.pathname === entry.path);
+  await activeTab(page).filter({ hasText: entry.title }).waitFor();
+}
+
+const themeConfig = (p: Page) =>
+  p.evaluate(() => JSON.parse(localStorage.getItem('themeConfig') ?? 'null'));
+
+describe('shell', () => {
+  it('opens on the defaults layout in simplified Chinese, titled after the page', async () => {
+    await signIn(page, 'admin');
+    await page.goto('/home');
+    await expect.poll(() => page.title()).toBe('首页 - 岚溪眼科订单管理系统');
+    await page.locator('.layout-aside').waitFor();
+    await expect
+      .poll(() => page.locator('.layout-navbars-breadcrumb-user-link').innerText())
+      .toBe('admin');
+    // The home tab is affixed: no close icon.
+    await expect.poll(() => tabOf(page, '首页').locator('.tab-close').count()).toBe(0);
+  });
+
+  it('closes tabs by the rules: right neighbour, then the new last tab', async () => {
+    await signIn(page, 'admin');
+    const [a, b, c] = await menuPages();
+    expect(c, 'the admin menu has at least three pages').toBeDefined();
+    for (const entry of [a, b, c]) await openFromMenu(entry);
+    await expect.poll(() => tabs(page).count()).toBe(4);
+
+    await tabOf(page, b.title).click();
+    await page.waitForURL((url) => url.pathname === b.path);
+    await tabOf(page, b.title).locator('.tab-close').click();
+    await page.waitForURL((url) => url.pathname === c.path);
+    await expect.poll(() => tabs(page).count()).toBe(3);
+
+    await tabOf(page, c.title).locator('.tab-close').click();
+    await page.waitForURL((url) => url.pathname === a.path);
+    await expect.poll(() => activeTab(page).innerText()).toContain(a.title);
+
+    // Close all from the context menu keeps only the home tab and shows it.
+    await tabOf(page, a.title).click({ button: 'right' });
+    await page.locator('.custom-contextmenu li[data-action="closeAll"]').click();
+    await page.waitForURL((url) => url.pathname === '/home');
+    await expect.poll(() => tabs(page).count()).toBe(1);
+    const saved = await page.evaluate(() =>
+      JSON.parse(sessionStorage.getItem('tagsViewList') ?? '[]'),
+    );
+    expect(saved.map((t: { path: string }) => t.path)).toEqual(['/home']);
+  });
+
+  it('switches to English without a reload', async () => {
+    await signIn(page, 'admin');
+    await page.goto('/home');
+    await page.evaluate(() => ((window as unknown as { marker: number }).marker = 7));
+    await page.locator('.icon-fuhao-zhongwen').click();
+    await page.getByRole('menuitem', { name: 'English' }).click();
+
+    await page.locator('.layout-navbars-breadcrumb-user-link').click();
+    const userMenu = page.locator('.el-dropdown-menu__item:visible');
+    await expect.poll(() => userMenu.allInnerTexts()).toEqual(['home page', 'Log out']);
+    expect(await page.evaluate(() => (window as unknown as { marker?: number }).marker)).toBe(7);
+    await expect.poll(() => page.title()).toBe('home page - 岚溪眼科订单管理系统');
+    expect((await themeConfig(page)).globalI18n).toBe('en');
+    await page.locator('.icon-fuhao-yingwen').waitFor();
+  });
+
+  it('restores every default with 一键恢复默认', async () => {
+    await signIn(page, 'admin');
+    await page.goto('/home');
+    const primary = () =>
+      page.evaluate(() =>
+        getComputedStyle(document.documentElement).getPropertyValue('--el-color-primary').trim(),
+      );
+    await page.locator('.icon-skin').click();
+    const picker = page.locator('[data-key="primary"] .el-color-picker__trigger');
+    await picker.click();
+    const panel = page.locator('.el-color-picker-panel:visible');
+    await panel.locator('input').fill('#ff0000');
+    await panel.locator('input').press('Enter');
+    await panel.getByRole('button', { name: '确定' }).click();
+    await expect.poll(async () => (await primary()).toLowerCase()).toBe('#ff0000');
+    expect((await themeConfig(page)).primary.toLowerCase()).toBe('#ff0000');
+
+    await page.getByRole('button', { name: '一键恢复默认' }).click();
+    await page.waitForLoadState('load');
+    await expect.poll(primary).toBe('#409eff');
+    await expect.poll(async () => (await themeConfig(page))?.primary ?? '#409eff').toBe('#409eff');
+  });
+
+  it('unlocks the lock screen only with the signed-in user’s password', async () => {
+    await signIn(page, 'admin');
+    await page.goto('/home');
+    await page.evaluate(() => {
+      const cfg = JSON.parse(localStorage.getItem('themeConfig') ?? '{}');
+      localStorage.setItem(
+        'themeConfig',
+        JSON.stringify({ ...cfg, isLockScreen: true, lockScreenTime: 1 }),
+      );
+    });
+    await page.reload();
+    const panel = page.locator('.layout-lock-screen-date');
+    await panel.waitFor();
+    await expect
+      .poll(() => page.locator('.layout-lock-screen-date-top-text').innerText())
+      .toBe('上滑解锁');
+
+    // Drag the clock panel up past 400 px.
+    const box = (await panel.boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height - 10);
+    await page.mouse.down();
+    for (let dy = 50; dy <= 500; dy += 50) {
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height - 10 - dy);
+    }
+    await page.mouse.up();
+    const input = page.getByPlaceholder('请输入密码');
+    await input.waitFor();
+
+    await input.fill('not-the-password');
+    await input.press('Enter');
+    await page.locator('.layout-lock-screen-login-error').waitFor();
+    expect((await themeConfig(page)).isLockScreen).toBe(true);
+    await expect.poll(() => page.locator('.layout-lock-screen').count()).toBe(1);
+
+    await input.fill(SEED_PASSWORD);
+    await input.press('Enter');
+    await expect.poll(() => page.locator('.layout-lock-screen').count()).toBe(0);
+    const cfg = await themeConfig(page);
+    expect([cfg.isLockScreen, cfg.lockScreenTime]).toEqual([false, 30]);
+  });
+});
