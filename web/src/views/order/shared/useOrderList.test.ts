@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
+import type { OrderActionKey } from '@/api/order/common';
 import { displayOrder } from './displayOrder';
 import { useOrderList, type OrderQueryBase } from './useOrderList';
 
@@ -11,7 +12,7 @@ interface Query extends OrderQueryBase {
 interface Row {
   id: number;
   orderStatus?: string;
-  actions?: string[];
+  actions?: OrderActionKey[];
 }
 
 function setUp(answers: ({ data: unknown } | Error)[]) {
