@@ -47,6 +47,14 @@ TEST(CookieJar, OnlyCookiesWithAnExpiryPersistAndValuesRoundTripExactly) {
   EXPECT_EQ(live[0], cookie("username", value, kNow + kDay, "/system/user"));
 }
 
+TEST(CookieJar, SessionCookieReplacingAPersistentOneLeavesNothingToPersist) {
+  CookieJar jar;
+  jar.apply(cookie("remember", "yes", kNow + kDay), kNow);
+  jar.apply(cookie("remember", "session now"), kNow);
+  EXPECT_EQ(jar.persistent_json(kNow), "[]");
+  EXPECT_EQ(jar.live(kNow).at(0).value, "session now");
+}
+
 TEST(CookieJar, DamagedProfileFileIsIgnored) {
   for (const std::string_view text :
        {"", "not json", "{}", "[1, \"x\"]", "[{\"name\":1}]",

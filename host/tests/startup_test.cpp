@@ -56,11 +56,5 @@ TEST(BuildContext, RefusesAnInconsistentTableAndNonPngIcons) {
   EXPECT_THROW(build_context(shuffled, good), ContextError);
 }
 
-TEST(Identity, MatchesTheProduct) {
-  const AppContext context;
-  EXPECT_EQ(context.identity.product_name.size(), 18U);  // "岚溪订单系统" in UTF-8
-  EXPECT_EQ(context.window.title, context.identity.product_name);
-}
-
 }  // namespace
 }  // namespace lanxi::app

@@ -99,10 +99,13 @@ void CookieBridge::receive(std::string_view message) {
   // "<key>\n<cookie as JSON>"
   if (!message.starts_with(key_) || message.substr(key_.size(), 1) != "\n") return;
   const auto cookie = cookies::CookieJar::from_json(message.substr(key_.size() + 1));
-  if (!cookie || !jar_.apply(*cookie, now_ms())) return;
+  const std::int64_t now = now_ms();
+  const std::string persistent_before = jar_.persistent_json(now);
+  if (!cookie || !jar_.apply(*cookie, now)) return;
   // The next document of this run starts with the jar as it is now.
   install_script();
-  if (cookie->expires) save();
+  // Also when a session cookie replaced or a deletion removed a persistent one.
+  if (jar_.persistent_json(now) != persistent_before) save();
 }
 
 void CookieBridge::install_script() {

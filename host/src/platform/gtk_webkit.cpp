@@ -91,7 +91,12 @@ Profile user_profile(const app::AppContext& context) {
           std::filesystem::path(g_get_user_cache_dir()) / id};
 }
 
-void init_toolkit() {
+void init_toolkit(const app::AppContext& context) {
+  // Before GTK starts: the window class (and so the desktop entry match) derives from it.
+  const std::string program(context.identity.package_name);
+  const std::string product(context.identity.product_name);
+  g_set_prgname(program.c_str());
+  g_set_application_name(product.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     throw PlatformError("cannot open the display");
   }
@@ -103,10 +108,6 @@ Shell::Shell(const app::AppContext& app, const Profile& profile, ShellOptions op
   std::filesystem::create_directories(profile.data_dir, error);
   if (error) throw PlatformError("cannot create the profile folder " + profile.data_dir.string());
 
-  const std::string program(app.identity.package_name);
-  const std::string product(app.identity.product_name);
-  g_set_prgname(program.c_str());
-  g_set_application_name(product.c_str());
   set_default_icons(app);
 
   parts_->context.reset(create_web_context(profile));
@@ -151,7 +152,7 @@ void Shell::open() {
 namespace lanxi::platform {
 
 void run(const app::AppContext& context) {
-  gtk::init_toolkit();
+  gtk::init_toolkit(context);
   gtk::Shell shell(context, gtk::user_profile(context));
   shell.open();
   gtk_main();

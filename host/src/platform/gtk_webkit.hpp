@@ -22,8 +22,9 @@ struct Profile {
 
 Profile user_profile(const app::AppContext& context);
 
-// Initialises GTK; throws PlatformError when there is no usable display.
-void init_toolkit();
+// Names the program after the context's identity and initialises GTK; throws PlatformError
+// when there is no usable display.
+void init_toolkit(const app::AppContext& context);
 
 struct ShellOptions {
   SaveLocationChooser choose_save_location = native_save_dialog();

@@ -69,7 +69,7 @@ int run_segment(const Options& options, std::vector<smoke::Step> steps) {
       options.store == "app" ? store::app_assets() : store::generated::fixture_assets;
   const app::AppContext context =
       app::build_on_worker([&] { return app::build_context(assets, app::icon_images()); });
-  platform::gtk::init_toolkit();
+  platform::gtk::init_toolkit(context);
   const fs::path downloads = options.profile / "downloads";
   platform::gtk::ShellOptions shell_options;
   // Stands in for the save dialog: every download goes to the profile's downloads folder.
