@@ -68,6 +68,9 @@ async function openFromMenu(entry: MenuPage): Promise<void> {
   await activeTab(page).filter({ hasText: entry.title }).waitFor();
 }
 
+// Server answers (password checks hash the password) can take a while on a busy machine.
+const poll = <T>(fn: () => T | Promise<T>) => expect.poll(fn, { timeout: 15_000 });
+
 const themeConfig = (p: Page) =>
   p.evaluate(() => JSON.parse(localStorage.getItem('themeConfig') ?? 'null'));
 
@@ -75,37 +78,38 @@ describe('shell', () => {
   it('opens on the defaults layout in simplified Chinese, titled after the page', async () => {
     await signIn(page, 'admin');
     await page.goto('/home');
-    await expect.poll(() => page.title()).toBe('首页 - 岚溪眼科订单管理系统');
+    await poll(() => page.title()).toBe('首页 - 岚溪眼科订单管理系统');
     await page.locator('.layout-aside').waitFor();
     await expect
       .poll(() => page.locator('.layout-navbars-breadcrumb-user-link').innerText())
       .toBe('admin');
     // The home tab is affixed: no close icon.
-    await expect.poll(() => tabOf(page, '首页').locator('.tab-close').count()).toBe(0);
+    await poll(() => tabOf(page, '首页').locator('.tab-close').count()).toBe(0);
   });
 
   it('closes tabs by the rules: right neighbour, then the new last tab', async () => {
     await signIn(page, 'admin');
-    const [a, b, c] = await menuPages();
-    expect(c, 'the admin menu has at least three pages').toBeDefined();
+    // Administration pages: the order lists greet with a reminder box that would cover the menu.
+    const [a, b, c] = (await menuPages()).filter((p) => p.path.startsWith('/system/'));
+    expect(c, 'the admin menu has at least three administration pages').toBeDefined();
     for (const entry of [a, b, c]) await openFromMenu(entry);
-    await expect.poll(() => tabs(page).count()).toBe(4);
+    await poll(() => tabs(page).count()).toBe(4);
 
     await tabOf(page, b.title).click();
     await page.waitForURL((url) => url.pathname === b.path);
     await tabOf(page, b.title).locator('.tab-close').click();
     await page.waitForURL((url) => url.pathname === c.path);
-    await expect.poll(() => tabs(page).count()).toBe(3);
+    await poll(() => tabs(page).count()).toBe(3);
 
     await tabOf(page, c.title).locator('.tab-close').click();
     await page.waitForURL((url) => url.pathname === a.path);
-    await expect.poll(() => activeTab(page).innerText()).toContain(a.title);
+    await poll(() => activeTab(page).innerText()).toContain(a.title);
 
     // Close all from the context menu keeps only the home tab and shows it.
     await tabOf(page, a.title).click({ button: 'right' });
     await page.locator('.custom-contextmenu li[data-action="closeAll"]').click();
     await page.waitForURL((url) => url.pathname === '/home');
-    await expect.poll(() => tabs(page).count()).toBe(1);
+    await poll(() => tabs(page).count()).toBe(1);
     const saved = await page.evaluate(() =>
       JSON.parse(sessionStorage.getItem('tagsViewList') ?? '[]'),
     );
@@ -121,9 +125,9 @@ describe('shell', () => {
 
     await page.locator('.layout-navbars-breadcrumb-user-link').click();
     const userMenu = page.locator('.el-dropdown-menu__item:visible');
-    await expect.poll(() => userMenu.allInnerTexts()).toEqual(['home page', 'Log out']);
+    await poll(() => userMenu.allInnerTexts()).toEqual(['home page', 'Log out']);
     expect(await page.evaluate(() => (window as unknown as { marker?: number }).marker)).toBe(7);
-    await expect.poll(() => page.title()).toBe('home page - 岚溪眼科订单管理系统');
+    await poll(() => page.title()).toBe('home page - 岚溪眼科订单管理系统');
     expect((await themeConfig(page)).globalI18n).toBe('en');
     await page.locator('.icon-fuhao-yingwen').waitFor();
   });
@@ -142,13 +146,13 @@ describe('shell', () => {
     await panel.locator('input').fill('#ff0000');
     await panel.locator('input').press('Enter');
     await panel.getByRole('button', { name: '确定' }).click();
-    await expect.poll(async () => (await primary()).toLowerCase()).toBe('#ff0000');
+    await poll(async () => (await primary()).toLowerCase()).toBe('#ff0000');
     expect((await themeConfig(page)).primary.toLowerCase()).toBe('#ff0000');
 
     await page.getByRole('button', { name: '一键恢复默认' }).click();
     await page.waitForLoadState('load');
-    await expect.poll(primary).toBe('#409eff');
-    await expect.poll(async () => (await themeConfig(page))?.primary ?? '#409eff').toBe('#409eff');
+    await poll(primary).toBe('#409eff');
+    await poll(async () => (await themeConfig(page))?.primary ?? '#409eff').toBe('#409eff');
   });
 
   it('unlocks the lock screen only with the signed-in user’s password', async () => {
@@ -183,12 +187,24 @@ describe('shell', () => {
     await input.press('Enter');
     await page.locator('.layout-lock-screen-login-error').waitFor();
     expect((await themeConfig(page)).isLockScreen).toBe(true);
-    await expect.poll(() => page.locator('.layout-lock-screen').count()).toBe(1);
+    await poll(() => page.locator('.layout-lock-screen').count()).toBe(1);
 
     await input.fill(SEED_PASSWORD);
     await input.press('Enter');
-    await expect.poll(() => page.locator('.layout-lock-screen').count()).toBe(0);
+    await page.locator('.layout-lock-screen').waitFor({ state: 'detached' });
     const cfg = await themeConfig(page);
     expect([cfg.isLockScreen, cfg.lockScreenTime]).toEqual([false, 30]);
+  });
+
+  it('keeps the spreadsheet, zip and chart libraries off the sign-in page', async () => {
+    const scripts: string[] = [];
+    page.on('request', (r) => {
+      if (r.resourceType() === 'script') scripts.push(new URL(r.url()).pathname);
+    });
+    await page.goto('/login');
+    await page.locator('img.login-content-code').waitFor();
+    await page.waitForLoadState('networkidle');
+    expect(scripts.length).toBeGreaterThan(0);
+    expect(scripts.filter((s) => /exceljs|jszip|echarts/i.test(s))).toEqual([]);
   });
 });
