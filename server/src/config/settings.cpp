@@ -165,7 +165,7 @@ std::string load_settings(Settings& s, const std::vector<std::string>& args) {
     } else if (auto it = flags.find(a); it != flags.end()) {
       if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
       set(s, it->second, args[++i]);
-    } else if (a == "seed" && command.empty()) {
+    } else if ((a == "seed" || a == "routes") && command.empty()) {
       command = a;
     } else {
       throw std::invalid_argument("unknown argument " + a);
@@ -174,6 +174,20 @@ std::string load_settings(Settings& s, const std::vector<std::string>& args) {
   if (s.data_dir.empty()) s.data_dir = default_data_dir();
   s.host();  // validates listen
   return command;
+}
+
+void validate(const Settings& s) {
+  if (s.test_hooks && !s.loopback()) {
+    throw std::invalid_argument("--test-hooks is refused unless the server listens on loopback");
+  }
+  if (s.tls_cert.empty() != s.tls_key.empty()) {
+    throw std::invalid_argument("HTTPS needs both tls_cert and tls_key");
+  }
+  auto at = s.smtp_from.find('@');
+  if (at == std::string::npos || at == 0 || at + 1 == s.smtp_from.size() ||
+      s.smtp_from.find_first_of(" <>\r\n\"") != std::string::npos) {
+    throw std::invalid_argument("smtp_from is not a valid address");
+  }
 }
 
 std::string Settings::host() const {

@@ -51,6 +51,9 @@ struct Settings {
 // Returns the subcommand ("" to serve, or "seed"). Throws std::invalid_argument on a bad value.
 std::string load_settings(Settings& settings, const std::vector<std::string>& args);
 
+// Refuses combinations that must not run: test hooks off loopback, half a TLS pair, a bad sender.
+void validate(const Settings& settings);
+
 // Applies one JSON object of settings (the configuration file's form) onto `settings`.
 void apply_json(Settings& settings, const std::string& json_text);
 

@@ -12,22 +12,21 @@
 #include "db/migrate.hpp"
 #include "db/pool.hpp"
 #include "http/server.hpp"
-#include "mail/mailer.hpp"
 #include "main/startup.hpp"
 #include "modules.hpp"
 #include "util/crypto.hpp"
 
 namespace {
 
-void check(const lanxi::Settings& s) {
-  if (s.test_hooks && !s.loopback()) {
-    throw std::invalid_argument("--test-hooks is refused unless the server listens on loopback");
-  }
-  if (s.tls_cert.empty() != s.tls_key.empty()) {
-    throw std::invalid_argument("HTTPS needs both tls_cert and tls_key");
-  }
-  if (!lanxi::mail::valid_address(s.smtp_from)) {
-    throw std::invalid_argument("smtp_from is not a valid address");
+// `lanxi-order-server routes`: every operation with what it requires (the README's table).
+void print_routes(const lanxi::http::Registry& registry) {
+  using Kind = lanxi::http::Access::Kind;
+  for (const auto& r : registry.routes()) {
+    std::string access;
+    if (r.access.kind == Kind::open) access = "none (open)";
+    if (r.access.kind == Kind::signed_in) access = "signed in";
+    for (const auto& name : r.access.names) access += (access.empty() ? "" : " or ") + name;
+    std::cout << lanxi::http::method_name(r.method) << ' ' << r.path << '\t' << access << '\n';
   }
 }
 
@@ -38,13 +37,17 @@ int main(int argc, char** argv) {
     lanxi::Settings settings;
     std::string command =
         lanxi::load_settings(settings, std::vector<std::string>(argv + 1, argv + argc));
-    check(settings);
+    lanxi::validate(settings);
     lanxi::util::crypto_init();
     curl_global_init(CURL_GLOBAL_DEFAULT);
     std::filesystem::create_directories(settings.data_dir);
 
     lanxi::http::Registry registry;
     lanxi::register_modules(registry);
+    if (command == "routes") {
+      print_routes(registry);
+      return 0;
+    }
     lanxi::db::Pool pool(settings.database_url(), static_cast<std::size_t>(settings.threads) + 1);
     {
       auto db = pool.acquire();

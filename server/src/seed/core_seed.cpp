@@ -84,7 +84,7 @@ std::int64_t user_id(db::Connection& db, const std::string& user_name) {
   return db.scalar("SELECT id FROM sys_user WHERE user_name = ?", {user_name});
 }
 
-std::int64_t role_id(db::Connection& db, const std::string& name) {
+static std::int64_t role_id(db::Connection& db, const std::string& name) {
   return db.scalar("SELECT id FROM sys_role WHERE name = ? ORDER BY id", {name});
 }
 
@@ -124,20 +124,31 @@ const std::vector<Role>& roles() {
        1,
        false,
        "总部审核：查看全部订单、审核与导出",
-       {"apiV1OrderList", "apiV1OrderTiantongList", "apiV1OrderCustomList",
-        "api/v1/order/okglass/export", "api/v1/order/okglass/setStatus",
-        "api/v1/order/tiantong/export", "api/v1/order/tiantong/setStatus",
-        "api/v1/order/custom/export", "api/v1/order/custom/setStatus"}},
-      {"加盟店",
-       3,
-       false,
-       "加盟店下单：本部门订单",
-       {"apiV1OrderList", "apiV1OrderAddOkglassOrder", "apiV1OrderTiantongList",
-        "apiV1OrderCustomList", "apiV1OrderCustomProductList", "api/v1/order/okglass/add",
-        "api/v1/order/okglass/edit", "api/v1/order/tiantong/add", "api/v1/order/tiantong/edit",
-        "api/v1/order/tiantong/delete", "api/v1/order/custom/add", "api/v1/order/custom/edit",
-        "api/v1/order/okglass/setStatus", "api/v1/order/tiantong/setStatus",
-        "api/v1/order/custom/setStatus"}},
+       {"apiV1OrderList", "api/v1/order/okglass/list", "api/v1/order/okglass/setStatus",
+        "api/v1/order/okglass/export", "apiV1OrderTiantongList", "api/v1/order/tiantong/list",
+        "api/v1/order/tiantong/setStatus", "api/v1/order/tiantong/export", "apiV1OrderCustomList",
+        "api/v1/order/custom/list", "api/v1/order/custom/setStatus", "api/v1/order/custom/export"}},
+      {"加盟店", 3, false, "加盟店下单：本部门订单", {"apiV1OrderAddOkglassOrder",
+                                                      "apiV1OrderCustomLensProducts",
+                                                      "apiV1OrderList",
+                                                      "api/v1/order/okglass/list",
+                                                      "api/v1/order/okglass/preadd",
+                                                      "api/v1/order/okglass/add",
+                                                      "api/v1/order/okglass/edit",
+                                                      "api/v1/order/okglass/setStatus",
+                                                      "apiV1OrderTiantongList",
+                                                      "api/v1/order/tiantong/list",
+                                                      "api/v1/order/tiantong/preadd",
+                                                      "api/v1/order/tiantong/add",
+                                                      "api/v1/order/tiantong/edit",
+                                                      "api/v1/order/tiantong/delete",
+                                                      "api/v1/order/tiantong/setStatus",
+                                                      "apiV1OrderCustomList",
+                                                      "api/v1/order/custom/list",
+                                                      "api/v1/order/custom/preadd",
+                                                      "api/v1/order/custom/add",
+                                                      "api/v1/order/custom/edit",
+                                                      "api/v1/order/custom/setStatus"}},
   };
   return table;
 }

@@ -8,6 +8,7 @@
 
 #include "main/startup.hpp"
 #include "modules.hpp"
+#include "util/clock.hpp"
 #include "util/crypto.hpp"
 
 namespace lanxi::testing {
@@ -47,7 +48,8 @@ std::string engine_name() {
   return e.empty() ? "sqlite" : e;
 }
 
-TestServer::TestServer(const std::function<void(Settings&)>& adjust) {
+TestServer::TestServer(const std::function<void(Settings&)>& adjust,
+                       const std::function<void(http::Registry&)>& extra) {
   std::string id = util::random_hex(6);
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("lanxi-test-" + id);
   std::filesystem::create_directories(dir);
@@ -69,6 +71,7 @@ TestServer::TestServer(const std::function<void(Settings&)>& adjust) {
 
   registry_ = std::make_unique<http::Registry>();
   register_modules(*registry_);
+  if (extra) extra(*registry_);
   pool_ = std::make_unique<db::Pool>(settings_.database_url(), 5);
   {
     auto c = pool_->acquire();
@@ -105,6 +108,9 @@ db::Connection& TestServer::db() {
   if (!direct_) direct_ = db::open(settings_.database_url());
   return *direct_;
 }
+
+ClockShift::ClockShift(std::int64_t seconds) { util::set_clock_offset(seconds); }
+ClockShift::~ClockShift() { util::set_clock_offset(0); }
 
 std::string encode_query(const nlohmann::json& query) {
   std::string out;

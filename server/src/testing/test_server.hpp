@@ -27,8 +27,10 @@ std::string engine_name();
 
 class TestServer {
  public:
-  // `adjust` may change settings (limits, SMTP…) before the server starts.
-  explicit TestServer(const std::function<void(Settings&)>& adjust = {});
+  // `adjust` may change settings (limits, SMTP…) before the server starts; `extra` may declare
+  // operations of the test's own beside the real modules.
+  explicit TestServer(const std::function<void(Settings&)>& adjust = {},
+                      const std::function<void(http::Registry&)>& extra = {});
   ~TestServer();
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
@@ -86,6 +88,16 @@ class Client {
  private:
   httplib::Headers headers() const;
   httplib::Client http_;
+};
+
+// Moves the server's clock forward for the life of the object (stepping over expiries without
+// waiting).
+class ClockShift {
+ public:
+  explicit ClockShift(std::int64_t seconds);
+  ~ClockShift();
+  ClockShift(const ClockShift&) = delete;
+  ClockShift& operator=(const ClockShift&) = delete;
 };
 
 // Percent-encodes a query object the way the web client does (arrays as key[]=…).

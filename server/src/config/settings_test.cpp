@@ -1,0 +1,75 @@
+#include "config/settings.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace lanxi {
+namespace {
+
+TEST(Settings, FileThenEnvironmentThenFlags) {
+  auto file = std::filesystem::temp_directory_path() / "lanxi-settings-test.json";
+  {
+    std::ofstream out(file);
+    out << R"({"listen": "127.0.0.1:7000", "smtp_url": "smtp://file", "session_idle_minutes": 5,
+              "allow_origin": ["http://a.example"], "data_dir": "/tmp/from-file"})";
+  }
+  setenv("LANXI_SMTP_URL", "smtp://env", 1);
+  setenv("LANXI_LISTEN", "127.0.0.1:7001", 1);
+  Settings s;
+  std::string command = load_settings(s, {"--config", file.string(), "--listen", "127.0.0.1:7002",
+                                          "--allow-origin", "http://b.example", "seed"});
+  unsetenv("LANXI_SMTP_URL");
+  unsetenv("LANXI_LISTEN");
+  std::filesystem::remove(file);
+  EXPECT_EQ(command, "seed");
+  EXPECT_EQ(s.listen, "127.0.0.1:7002");
+  EXPECT_EQ(s.port(), 7002);
+  EXPECT_EQ(s.smtp_url, "smtp://env");
+  EXPECT_EQ(s.session_idle_minutes, 5);
+  EXPECT_EQ(s.data_dir, "/tmp/from-file");
+  EXPECT_EQ(s.database_url(), "sqlite:/tmp/from-file/lanxi-order-server.db");
+  EXPECT_EQ(s.allow_origins, (std::vector<std::string>{"http://a.example", "http://b.example"}));
+}
+
+TEST(Settings, BadValuesAreRefused) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--listen", "nowhere"},
+           {"--listen", "127.0.0.1:99999"},
+           {"--threads", "many"},
+           {"--frobnicate"},
+           {"--database"},
+       }) {
+    Settings s;
+    EXPECT_THROW(load_settings(s, args), std::invalid_argument) << args[0];
+  }
+  Settings s;
+  EXPECT_THROW(apply_json(s, R"({"no_such_setting": 1})"), std::invalid_argument);
+  EXPECT_THROW(apply_json(s, "[1]"), std::invalid_argument);
+}
+
+TEST(Settings, TestHooksNeedLoopback) {
+  struct Case {
+    std::string listen;
+    bool ok;
+  };
+  for (const Case& c : std::vector<Case>{{"127.0.0.1:8900", true},
+                                         {"localhost:8900", true},
+                                         {"[::1]:8900", true},
+                                         {"0.0.0.0:8900", false},
+                                         {"192.168.1.5:8900", false}}) {
+    Settings s;
+    s.listen = c.listen;
+    s.test_hooks = true;
+    if (c.ok) {
+      EXPECT_NO_THROW(validate(s)) << c.listen;
+    } else {
+      EXPECT_THROW(validate(s), std::invalid_argument) << c.listen;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lanxi

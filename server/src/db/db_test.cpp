@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "db/postgres.hpp"
+#include "testing/test_server.hpp"
+
+namespace lanxi {
+namespace {
+
+using testing::Client;
+using testing::TestServer;
+
+TEST(Sql, PlaceholdersAreNumberedOutsideQuotesOnly) {
+  struct Case {
+    std::string in, out;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"SELECT ?", "SELECT $1"},
+           {"a = ? AND b = ?", "a = $1 AND b = $2"},
+           {"x = '?' AND y = ?", "x = '?' AND y = $1"},
+           {"\"odd?name\" = ?", "\"odd?name\" = $1"},
+           {"s = 'it''s ?' OR t = ?", "s = 'it''s ?' OR t = $1"},
+       }) {
+    EXPECT_EQ(db::numbered_placeholders(c.in), c.out) << c.in;
+  }
+}
+
+TEST(Sql, LikePatternsAndCamelCaseKeys) {
+  EXPECT_EQ(db::like_contains("50%_a\\b"), "%50\\%\\_a\\\\b%");
+  EXPECT_EQ(db::camel_case("dept_name"), "deptName");
+  EXPECT_EQ(db::camel_case("id"), "id");
+  EXPECT_EQ(db::camel_case("last_login_ip"), "lastLoginIp");
+}
+
+// The data layer itself, on the engine of this run.
+TEST(DataLayer, ValuesRoundTripAndLikeEscapes) {
+  TestServer server;
+  db::Connection& c = server.db();
+  c.execute_script("CREATE TABLE probe (id BIGINT, txt TEXT, num DOUBLE PRECISION, note TEXT)");
+  c.execute("INSERT INTO probe (id, txt, num, note) VALUES (?, ?, ?, ?)",
+            {std::int64_t{1} << 40, "岚溪 'quoted' ?", 2.5, nullptr});
+  c.execute("INSERT INTO probe (id, txt, num, note) VALUES (?, ?, ?, ?)",
+            {2, "100% sure", 0.0, "x"});
+  auto row =
+      c.query_one("SELECT id, txt, num, note FROM probe WHERE id = ?", {std::int64_t{1} << 40});
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->i64("id"), std::int64_t{1} << 40);
+  EXPECT_EQ(row->str("txt"), "岚溪 'quoted' ?");
+  EXPECT_DOUBLE_EQ(row->f64("num"), 2.5);
+  EXPECT_TRUE(row->is_null("note"));
+  EXPECT_EQ(row->to_json()["note"], nullptr);
+  EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM probe WHERE txt LIKE ? ESCAPE '\\'",
+                     {db::like_contains("0% s")}),
+            1);
+  EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM probe WHERE txt LIKE ? ESCAPE '\\'",
+                     {db::like_contains("0%_s")}),
+            0);
+  EXPECT_EQ(c.scalar("SELECT id FROM probe WHERE id = ?", {99}, -7), -7);
+}
+
+TEST(DataLayer, TransactionsRollBackAndUniqueViolationsAreRecognised) {
+  TestServer server;
+  db::Connection& c = server.db();
+  {
+    db::Transaction tx(c);
+    c.insert("INSERT INTO sys_post (post_code, post_name) VALUES (?, ?)", {"tmp", "临时"});
+  }
+  EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM sys_post WHERE post_code = 'tmp'"), 0);
+  try {
+    c.insert("INSERT INTO sys_user (user_name, user_password) VALUES (?, ?)", {"admin", "x"});
+    ADD_FAILURE() << "duplicate user name accepted";
+  } catch (const db::Error& e) {
+    EXPECT_TRUE(e.unique_violation()) << e.what();
+  }
+  std::int64_t id =
+      c.insert("INSERT INTO sys_post (post_code, post_name) VALUES (?, ?)", {"kept", "保留"});
+  EXPECT_EQ(c.scalar("SELECT id FROM sys_post WHERE post_code = 'kept'"), id);
+}
+
+TEST(Concurrency, ParallelWritersAllSucceed) {
+  TestServer server;
+  constexpr int kThreads = 6, kEach = 5;
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      Client admin(server);
+      if (!admin.sign_in("admin").is_object()) {
+        ++failures;
+        return;
+      }
+      for (int i = 0; i < kEach; ++i) {
+        std::string name = "apiV1Load" + std::to_string(t) + "x" + std::to_string(i);
+        auto a = admin.post("system/menu/add", {{"menuType", "1"},
+                                                {"menuName", name},
+                                                {"name", name},
+                                                {"path", "/" + name},
+                                                {"pid", 0}});
+        if (a.code() != 0) ++failures;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(server.db().scalar("SELECT COUNT(*) FROM sys_menu WHERE name LIKE 'apiV1Load%'"),
+            kThreads * kEach);
+  EXPECT_EQ(server.db().scalar("SELECT COUNT(*) FROM sys_session"), kThreads);
+}
+
+}  // namespace
+}  // namespace lanxi

@@ -1,0 +1,75 @@
+#include "main/startup.hpp"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "modules.hpp"
+#include "testing/test_server.hpp"
+
+namespace lanxi {
+namespace {
+
+std::int64_t count(db::Connection& c, const std::string& table) {
+  return c.scalar("SELECT COUNT(*) FROM " + table);
+}
+
+TEST(Seed, RunningAgainAddsNothing) {
+  testing::TestServer server;
+  db::Connection& c = server.db();
+  const std::vector<std::string> tables = {"sys_dept",      "sys_post", "sys_menu",     "sys_role",
+                                           "sys_role_menu", "sys_user", "sys_user_role"};
+  std::vector<std::int64_t> before;
+  for (const auto& t : tables) before.push_back(count(c, t));
+  http::Registry registry;
+  register_modules(registry);
+  std::ostringstream out;
+  run_seed(c, server.settings(), registry, out);
+  for (std::size_t i = 0; i < tables.size(); ++i)
+    EXPECT_EQ(count(c, tables[i]), before[i]) << tables[i];
+  EXPECT_EQ(out.str().find("password"), std::string::npos) << "no account was created";
+}
+
+TEST(Seed, GeneratedPasswordsArePrintedOnceAndWork) {
+  testing::TestServer server([](Settings& s) { s.seed_password.clear(); });
+  // The fixture seeded with generated passwords it did not print; set a known one through the
+  // same path a fresh database takes: drop the accounts and seed again.
+  db::Connection& c = server.db();
+  c.execute("DELETE FROM sys_user_role");
+  c.execute("DELETE FROM sys_user_post");
+  c.execute("DELETE FROM sys_user");
+  http::Registry registry;
+  register_modules(registry);
+  std::ostringstream out;
+  run_seed(c, server.settings(), registry, out);
+  std::string text = out.str();
+  std::vector<std::pair<std::string, std::string>> accounts;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(),
+                                      std::regex("account (\\w+) password (\\S+)"));
+       it != std::sregex_iterator(); ++it) {
+    accounts.emplace_back((*it)[1], (*it)[2]);
+  }
+  ASSERT_EQ(accounts.size(), 4u) << text;
+  EXPECT_NE(accounts[0].second, accounts[1].second);
+  testing::Client client(server);
+  EXPECT_TRUE(client.sign_in(accounts[2].first, accounts[2].second).is_object());
+}
+
+TEST(Seed, StoresBelongToDifferentDepartmentsWithShippingDetails) {
+  testing::TestServer server;
+  auto rows = server.db().query(
+      "SELECT u.user_name, d.dept_name, d.address, d.leader, d.phone FROM sys_user u "
+      "JOIN sys_dept d ON d.id = u.dept_id WHERE u.user_name IN ('store1', 'store2') ORDER BY "
+      "u.user_name");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NE(rows[0].str("dept_name"), rows[1].str("dept_name"));
+  for (const auto& r : rows) {
+    EXPECT_FALSE(r.str("address").empty());
+    EXPECT_FALSE(r.str("leader").empty());
+    EXPECT_FALSE(r.str("phone").empty());
+  }
+}
+
+}  // namespace
+}  // namespace lanxi
