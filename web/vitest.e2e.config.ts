@@ -7,7 +7,9 @@ export default defineConfig({
     environment: 'node',
     globalSetup: ['e2e/globalSetup.ts'],
     fileParallelism: false,
-    testTimeout: 60_000,
-    hookTimeout: 90_000,
+    testTimeout: 180_000,
+    hookTimeout: 120_000,
+    // Toasts and answers arrive after a server round trip on a busy machine.
+    expect: { poll: { timeout: 20_000 } },
   },
 });

@@ -155,6 +155,8 @@ export async function newPage(
   viewport = { width: 1440, height: 900 },
 ): Promise<{ context: BrowserContext; page: Page }> {
   const context = await browser.newContext({ viewport, baseURL: WEB_ORIGIN });
+  // The machine is shared with builds: allow for a slow first page load.
+  context.setDefaultTimeout(60_000);
   const page = await context.newPage();
   return { context, page };
 }

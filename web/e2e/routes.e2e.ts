@@ -59,6 +59,8 @@ describe('routes', () => {
     });
     expect(asked).toBe(0);
     expect(new URL(page.url()).pathname).toBe(deep);
+    // The shell is drawn again: the application itself loaded at the deep address.
+    await page.locator('.layout-navbars-breadcrumb-user-link').waitFor();
     expect(await page.getByText('地址输入错误，请重新输入地址~').count()).toBe(0);
   });
 
