@@ -18,5 +18,16 @@ TEST(OpensExternally, OnlyWebAddresses) {
   }
 }
 
+TEST(IsLocalFile, OnlyFileAddresses) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"file:///home/user/order.xlsx", true}, {"FILE:///tmp/a", true},
+      {"lanxi://localhost/file:/x", false},   {"https://example.org/file", false},
+      {"blob:lanxi://localhost/1", false},
+  };
+  for (const auto& [uri, local] : cases) {
+    EXPECT_EQ(is_local_file(uri), local) << uri;
+  }
+}
+
 }  // namespace
 }  // namespace lanxi::platform

@@ -19,8 +19,26 @@ const gchar* request_uri(WebKitNavigationAction* action) {
   return request ? webkit_uri_request_get_uri(request) : nullptr;
 }
 
+std::string scheme_of(std::string_view uri) {
+  const auto colon = uri.find(':');
+  if (colon == std::string_view::npos) return {};
+  std::string scheme(uri.substr(0, colon));
+  for (char& c : scheme) c = static_cast<char>(g_ascii_tolower(c));
+  return scheme;
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer parent) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    const gchar* uri =
+        request_uri(webkit_navigation_policy_decision_get_navigation_action(navigation));
+    if (uri && is_local_file(uri)) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    return FALSE;
+  }
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     const gchar* uri =
@@ -56,10 +74,11 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer pa
 }  // namespace
 
 bool opens_externally(std::string_view uri) {
-  std::string scheme(uri.substr(0, uri.find(':')));
-  for (char& c : scheme) c = static_cast<char>(g_ascii_tolower(c));
-  return uri.find(':') != std::string_view::npos && (scheme == "http" || scheme == "https");
+  const std::string scheme = scheme_of(uri);
+  return scheme == "http" || scheme == "https";
 }
+
+bool is_local_file(std::string_view uri) { return scheme_of(uri) == "file"; }
 
 void route_external_navigation(WebKitWebView* view, GtkWindow* parent) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), parent);

@@ -82,6 +82,12 @@ void Runner::start_next() {
     return;
   }
   deadline_ = g_get_monotonic_time() + kStepBoundMicros;
+  // Steps that wait for one answer (a script, a snapshot) get no second chance to notice the
+  // bound; this catches them, and stays silent once the step has ended.
+  const unsigned generation = generation_;
+  after(static_cast<guint>(kStepBoundMicros / 1000) + 1000, [this, generation] {
+    if (generation == generation_) fail("no answer within the step's bound");
+  });
   start(steps_[index_]);
 }
 
