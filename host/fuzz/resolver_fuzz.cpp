@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "store/content_type.hpp"
 #include "store/path_decode.hpp"
 #include "store/resolver.hpp"
 
@@ -21,5 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Repaired text is valid UTF-8: repairing it again changes nothing.
   const std::string repaired = repair_utf8(percent_decode(input));
   if (repair_utf8(repaired) != repaired) std::abort();
+
+  // Any bytes under any name get some type.
+  if (content_type(input, input).empty()) std::abort();
   return 0;
 }
