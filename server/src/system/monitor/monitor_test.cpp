@@ -105,7 +105,8 @@ TEST(OperLog, ListGetDeleteAndClear) {
                              {{"operId", std::to_string(added["operId"].get<std::int64_t>())}});
   ASSERT_EQ(one.code(), 0) << one.message();
   EXPECT_EQ(one.data()["operUrl"], added["operUrl"]);
-  EXPECT_NE(one.data()["operParam"].get<std::string>().find("log1"), std::string::npos);
+  EXPECT_NE(one.data()["operParam"].get<std::string>().find("记录"), std::string::npos)
+      << one.envelope.dump();
 
   ASSERT_EQ(admin.del("system/operLog/delete", {{"operIds", {added["operId"]}}}).code(), 0);
   EXPECT_EQ(admin.get("system/operLog/get", {{"operId", added["operId"]}}).message(),

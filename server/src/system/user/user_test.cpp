@@ -95,7 +95,7 @@ TEST(Users, AddEditResetAndDelete) {
   EXPECT_EQ(loaded.data()["user"]["sex"], 2);
   EXPECT_EQ(loaded.data()["checkedRoleIds"], form["roleIds"]);
   EXPECT_EQ(loaded.data()["checkedPosts"], form["postIds"]);
-  EXPECT_EQ(loaded.dump().find("assword"), std::string::npos);
+  EXPECT_EQ(loaded.envelope.dump().find("assword"), std::string::npos);
   const std::string hash = server.db()
                                .query_one("SELECT user_password FROM sys_user WHERE id = ?", {id})
                                ->str("user_password");
