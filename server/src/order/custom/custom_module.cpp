@@ -1,17 +1,12 @@
 #include "order/custom/custom_module.hpp"
 
 #include "order/custom/custom_record.hpp"
-#include "order/shared/order_service.hpp"
 
 namespace lanxi::order::custom {
-namespace {
-
-const KindSpec& spec() {
+const KindSpec& kindSpec() {
   static const KindSpec value{OrderKind::Custom, fields(), validate, true, false, nullptr};
   return value;
 }
-
-}  // namespace
 
 void register_module(http::Registry& registry) {
   using http::Access;
@@ -19,15 +14,15 @@ void register_module(http::Registry& registry) {
   registry.module("订制片订单")
       .get("order/custom/list",
            Access::any_of({"api/v1/order/custom/list", "apiV1OrderCustomList"}),
-           [](http::Context& ctx) { return listOrders(ctx, spec()); })
+           [](http::Context& ctx) { return listOrders(ctx, kindSpec()); })
       .get("order/custom/preadd",
            Access::any_of({"api/v1/order/custom/preadd", "api/v1/order/custom/add"}),
-           [](http::Context& ctx) { return http::ok(proposeOrder(ctx, spec())); })
-      .post("order/custom/add", [](http::Context& ctx) { return addOrder(ctx, spec()); })
-      .put("order/custom/edit", [](http::Context& ctx) { return editOrder(ctx, spec()); })
-      .put("order/custom/export", [](http::Context& ctx) { return exportOrders(ctx, spec()); })
+           [](http::Context& ctx) { return http::ok(proposeOrder(ctx, kindSpec())); })
+      .post("order/custom/add", [](http::Context& ctx) { return addOrder(ctx, kindSpec()); })
+      .put("order/custom/edit", [](http::Context& ctx) { return editOrder(ctx, kindSpec()); })
+      .put("order/custom/export", [](http::Context& ctx) { return exportOrders(ctx, kindSpec()); })
       .put("order/custom/setStatus",
-           [](http::Context& ctx) { return setOrderStatus(ctx, spec()); });
+           [](http::Context& ctx) { return setOrderStatus(ctx, kindSpec()); });
 }
 
 }  // namespace lanxi::order::custom

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <stdexcept>
 
 #include "util/clock.hpp"
 
@@ -27,11 +28,14 @@ std::string_view prefixOf(OrderKind kind) {
 }  // namespace
 
 std::string issueOrderNumber(db::Connection& db, OrderKind kind) {
-  const db::Rows rows =
-      db.query("UPDATE order_number_counter SET value = value + 1 WHERE kind = ? RETURNING value",
-               {kindName(kind)});
-  if (rows.empty()) throw std::runtime_error("order number counter missing");
-  const std::int64_t sequence = rows.front().i64("value");
+  // The UPDATE locks the counter row (PostgreSQL) or the database (SQLite) until the caller's
+  // transaction ends, so the value read back is this transaction's own.
+  if (db.execute("UPDATE order_number_counter SET value = value + 1 WHERE kind = ?",
+                 {kindName(kind)}) != 1) {
+    throw std::runtime_error("order number counter missing");
+  }
+  const std::int64_t sequence =
+      db.scalar("SELECT value FROM order_number_counter WHERE kind = ?", {kindName(kind)});
   const std::string today = util::now_text();  // "YYYY-MM-DD HH:MM:SS"
   char digits[32];
   std::snprintf(digits, sizeof digits, "%0*lld", static_cast<int>(kMinSequenceLength),

@@ -159,28 +159,34 @@ http::Reply addOrder(http::Context& ctx, const KindSpec& spec) {
   const std::string orderId = ctx.text_or("orderId");
   checkNewOrderNumber(ctx.db, spec, values, orderId);
 
-  std::string columns =
-      "order_id, dept_id, dept_name, create_by, status, reject_reason, "
-      "exported, create_time, modify_time";
-  const std::string now = util::now_text();
-  db::Params params{orderId, user.dept_id, user.dept_name, user.user_id, "pending", "", 0,
-                    now,     now};
-  if (spec.hasFittingInstitution) {
-    columns += ", fitting_institution";
-    params.emplace_back(user.dept_name);
-  }
-  columns += ", " + columnList(spec.fields);
-  for (db::Param& param : values.params()) params.push_back(std::move(param));
-  std::string marks;
-  for (std::size_t i = 0; i < params.size(); ++i) marks += i == 0 ? "?" : ", ?";
   try {
-    ctx.db.insert("INSERT INTO " + table(spec) + " (" + columns + ") VALUES (" + marks + ")",
-                  params);
+    insertOrder(ctx.db, spec, values,
+                {orderId, user.dept_id, user.dept_name, user.user_id, util::now_text()});
   } catch (const db::Error& e) {
     if (e.unique_violation()) throw Refusal("订单号已被使用，请重新获取订单号");
     throw;
   }
   return http::ok(nullptr, "订单已提交");
+}
+
+std::int64_t insertOrder(db::Connection& db, const KindSpec& spec, const RecordValues& values,
+                         const NewOrder& order) {
+  std::string columns =
+      "order_id, dept_id, dept_name, create_by, status, reject_reason, exported, create_time, "
+      "modify_time";
+  db::Params params{
+      order.orderId,    order.deptId,    order.deptName, order.createBy, "pending", "", 0,
+      order.createTime, order.createTime};
+  if (spec.hasFittingInstitution) {
+    columns += ", fitting_institution";
+    params.emplace_back(order.deptName);
+  }
+  columns += ", " + columnList(spec.fields);
+  for (db::Param& param : values.params()) params.push_back(std::move(param));
+  std::string marks;
+  for (std::size_t i = 0; i < params.size(); ++i) marks += i == 0 ? "?" : ", ?";
+  return db.insert("INSERT INTO " + table(spec) + " (" + columns + ") VALUES (" + marks + ")",
+                   params);
 }
 
 http::Reply editOrder(http::Context& ctx, const KindSpec& spec) {

@@ -48,6 +48,18 @@ http::Reply exportOrders(http::Context& ctx, const KindSpec& spec);
 // Deletes the given orders (status deleted, the row stays); needs the delete action on each.
 http::Reply deleteOrders(http::Context& ctx, const KindSpec& spec);
 
+// The server-owned values of a new order.
+struct NewOrder {
+  std::string orderId;
+  std::int64_t deptId = 0;
+  std::string deptName;
+  std::int64_t createBy = 0;
+  std::string createTime;
+};
+// Inserts a checked order as pending; returns its key. A used order number throws db::Error.
+std::int64_t insertOrder(db::Connection& db, const KindSpec& spec, const RecordValues& values,
+                         const NewOrder& order);
+
 // The columns every order query reads.
 std::string selectColumns(const KindSpec& spec);
 // One order as the client receives it, with the caller's actions.

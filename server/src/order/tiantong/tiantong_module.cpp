@@ -1,17 +1,12 @@
 #include "order/tiantong/tiantong_module.hpp"
 
-#include "order/shared/order_service.hpp"
 #include "order/tiantong/partner_record.hpp"
 
 namespace lanxi::order::tiantong {
-namespace {
-
-const KindSpec& spec() {
+const KindSpec& kindSpec() {
   static const KindSpec value{OrderKind::Tiantong, fields(), validate, false, true, nullptr};
   return value;
 }
-
-}  // namespace
 
 void register_module(http::Registry& registry) {
   using http::Access;
@@ -19,16 +14,18 @@ void register_module(http::Registry& registry) {
   registry.module("天瞳订单")
       .get("order/tiantong/list",
            Access::any_of({"api/v1/order/tiantong/list", "apiV1OrderTiantongList"}),
-           [](http::Context& ctx) { return listOrders(ctx, spec()); })
+           [](http::Context& ctx) { return listOrders(ctx, kindSpec()); })
       .get("order/tiantong/preadd",
            Access::any_of({"api/v1/order/tiantong/preadd", "api/v1/order/tiantong/add"}),
-           [](http::Context& ctx) { return http::ok(proposeOrder(ctx, spec())); })
-      .post("order/tiantong/add", [](http::Context& ctx) { return addOrder(ctx, spec()); })
-      .put("order/tiantong/edit", [](http::Context& ctx) { return editOrder(ctx, spec()); })
-      .del("order/tiantong/delete", [](http::Context& ctx) { return deleteOrders(ctx, spec()); })
-      .put("order/tiantong/export", [](http::Context& ctx) { return exportOrders(ctx, spec()); })
+           [](http::Context& ctx) { return http::ok(proposeOrder(ctx, kindSpec())); })
+      .post("order/tiantong/add", [](http::Context& ctx) { return addOrder(ctx, kindSpec()); })
+      .put("order/tiantong/edit", [](http::Context& ctx) { return editOrder(ctx, kindSpec()); })
+      .del("order/tiantong/delete",
+           [](http::Context& ctx) { return deleteOrders(ctx, kindSpec()); })
+      .put("order/tiantong/export",
+           [](http::Context& ctx) { return exportOrders(ctx, kindSpec()); })
       .put("order/tiantong/setStatus",
-           [](http::Context& ctx) { return setOrderStatus(ctx, spec()); });
+           [](http::Context& ctx) { return setOrderStatus(ctx, kindSpec()); });
 }
 
 }  // namespace lanxi::order::tiantong

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "http/registry.hpp"
+#include "order/shared/order_service.hpp"
 
 namespace lanxi::order::tiantong {
 
 // The partner order operations under /api/v1/order/tiantong/.
 void register_module(http::Registry& registry);
+
+// How the shared order operations treat this kind.
+const KindSpec& kindSpec();
 
 }  // namespace lanxi::order::tiantong

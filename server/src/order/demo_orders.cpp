@@ -1,0 +1,190 @@
+#include "order/demo_orders.hpp"
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <vector>
+
+#include "order/custom/custom_module.hpp"
+#include "order/okglass/okglass_module.hpp"
+#include "order/shared/order_numbers.hpp"
+#include "order/tiantong/tiantong_module.hpp"
+#include "util/clock.hpp"
+
+namespace lanxi::order {
+namespace {
+
+using nlohmann::json;
+
+struct Store {
+  const char* address;
+  const char* contact;
+  const char* phone;
+};
+
+// Status and export state of one demonstration order; `hoursAgo` spreads the order times.
+struct Demo {
+  json body;
+  const char* status;
+  bool exported;
+  int hoursAgo;
+};
+
+json okglassOrder(const Store& store, const char* name, const char* eye, const char* design,
+                  json extra) {
+  json body = {{"orderType", design},
+               {"customerName", name},
+               {"age", 11},
+               {"eyeSide", eye},
+               {"phone", store.phone},
+               {"shippingAddress", store.address},
+               {"contactPerson", store.contact},
+               {"sphere", -2.5},
+               {"cylinder", -0.75},
+               {"axis", 180},
+               {"horizontalCurvature", 42.6},
+               {"verticalCurvature", 43.1},
+               {"cornealDiameter", 11.4},
+               {"reduction", -2.75},
+               {"positioningArc", 42.25},
+               {"orderDiameter", 10.6},
+               {"notes", ""}};
+  if (std::string(design) == "afd") body.merge_patch({{"fk3Mm", 42.3}, {"afdInfo", "2档"}});
+  if (std::string(design) == "high") body.merge_patch({{"ozd", 6.2}, {"orderDate", ""}});
+  if (std::string(design) == "norm") body.merge_patch({{"orderDate", ""}});
+  body.merge_patch(extra);
+  return body;
+}
+
+json customOrder(const Store& store, const char* name, json extra) {
+  json body = {{"productName", "控焦星-周边离焦"},
+               {"productSeries", "1.60 MR-8"},
+               {"refractiveIndex", 1.6},
+               {"shippingAddress", store.address},
+               {"contactPerson", store.contact},
+               {"phone", store.phone},
+               {"customerName", name},
+               {"hasRightEye", true},
+               {"hasLeftEye", true},
+               {"rightEyeSphere", -3.25},
+               {"rightEyeCylinder", -0.5},
+               {"rightEyeAxis", 175},
+               {"rightEyePd", 31.5},
+               {"rightEyePh", 18},
+               {"leftEyeSphere", -3},
+               {"leftEyeCylinder", -0.75},
+               {"leftEyeAxis", 5},
+               {"leftEyePd", 31},
+               {"leftEyePh", 18},
+               {"notes", ""}};
+  body.merge_patch(extra);
+  return body;
+}
+
+json partnerOrder(const char* name, const char* phone, const char* lensType, json extra) {
+  json body = {{"customerName", name},  {"phone", phone},      {"gender", "女"}, {"age", 10},
+               {"directFitting", "否"}, {"carePackage", "否"}, {"notes", ""},    {"hasRightEye", 1},
+               {"hasLeftEye", 1}};
+  for (const char* eye : {"rightEye", "leftEye"}) {
+    const std::string e = eye;
+    body[e + "LensType"] = lensType;
+    body[e + "Ac"] = "42.25";
+    body[e + "Reduction"] = "-2.00";
+    body[e + "Diameter"] = "10.6";
+    body[e + "Ozd"] = "6.0";
+  }
+  body.merge_patch(extra);
+  return body;
+}
+
+std::vector<Demo> okglassDemos(const Store& s, bool first) {
+  const char* a = first ? "张小雨" : "刘子涵";
+  const char* b = first ? "李一鸣" : "陈思远";
+  const char* c = first ? "王可欣" : "赵嘉怡";
+  const char* d = first ? "周子墨" : "吴若溪";
+  return {
+      {okglassOrder(s, a, "R", "afd", json::object()), "pending", false, 2},
+      {okglassOrder(s, a, "L", "afd", {{"toricAmount", 1.25}}), "pending", false, 2},
+      {okglassOrder(s, b, "R", "high", json::object()), "rejected", false, 20},
+      {okglassOrder(s, c, "L", "norm", json::object()), "confirmed", false, 30},
+      {okglassOrder(s, d, "R", "afd", json::object()), "confirmed", true, 50},
+  };
+}
+
+std::vector<Demo> customDemos(const Store& s, bool first) {
+  return {
+      {customOrder(s, first ? "孙浩然" : "郑雅静", json::object()), "pending", false, 3},
+      {customOrder(s, first ? "钱雨桐" : "冯俊杰", {{"hasLeftEye", false}}), "rejected", false, 22},
+      {customOrder(s, first ? "何静怡" : "蒋明轩", {{"rightEyeAdd", 1.5}, {"leftEyeAdd", 1.5}}),
+       "confirmed", false, 28},
+      {customOrder(s, first ? "韩子豪" : "沈佳琪", json::object()), "confirmed", true, 52},
+  };
+}
+
+std::vector<Demo> partnerDemos(bool first) {
+  const char* phone = first ? "13700001234" : "13700005678";
+  return {
+      {partnerOrder(first ? "许诺" : "唐悦", phone, "普通常规片", json::object()), "pending", false,
+       4},
+      {partnerOrder(first ? "邓宇" : "曹琳", phone, "普通环曲片",
+                    {{"rightEyeToric", "1.50"}, {"leftEyeToric", "1.25"}}),
+       "rejected", false, 24},
+      {partnerOrder(first ? "彭博" : "袁媛", phone, "优化常规片",
+                    {{"hasLeftEye", 0}, {"rightEyeOzd", "5.8"}, {"rightEyeJessen", "0.75"}}),
+       "confirmed", false, 26},
+      {partnerOrder(first ? "潘越" : "蔡晴", phone, "增强离焦常规片",
+                    {{"rightEyeOzd", "5.6"}, {"leftEyeOzd", "5.6"}}),
+       "confirmed", true, 54},
+  };
+}
+
+void insertDemo(db::Connection& db, const KindSpec& spec, const Demo& demo, std::int64_t deptId,
+                const std::string& deptName) {
+  auto read = RecordValues::read(spec.fields, demo.body);
+  if (auto* refusal = std::get_if<std::string>(&read)) throw std::logic_error(*refusal);
+  RecordValues values = std::move(std::get<RecordValues>(read));
+  if (auto refusal = spec.validate(values)) throw std::logic_error(*refusal);
+  std::string number = issueOrderNumber(db, spec.kind);
+  if (spec.eyeDigitMatches != nullptr) number += values.text("eyeSide") == "L" ? "1" : "0";
+  const std::string when = util::time_text(util::now_unix() - demo.hoursAgo * 3600);
+  const std::int64_t id = insertOrder(db, spec, values, {number, deptId, deptName, 0, when});
+  const std::string table(kindTable(spec.kind));
+  db.execute(
+      "UPDATE " + table + " SET status = ?, exported = ?, reject_reason = ? WHERE id = ?",
+      {demo.status, demo.exported ? 1 : 0,
+       std::string(demo.status) == "rejected" ? "参数与验光单不一致，请核对后重新提交" : "", id});
+}
+
+}  // namespace
+
+void seedDemoOrders(http::SeedContext& ctx) {
+  db::Connection& db = ctx.db;
+  const std::int64_t existing = db.scalar("SELECT COUNT(*) FROM okglass_order") +
+                                db.scalar("SELECT COUNT(*) FROM custom_order") +
+                                db.scalar("SELECT COUNT(*) FROM tiantong_order");
+  if (existing > 0) return;
+  for (const char* user : {"store1", "store2"}) {
+    const auto store = db.query_one(
+        "SELECT d.id, d.dept_name, d.address, d.leader, d.phone FROM sys_user u "
+        "JOIN sys_dept d ON d.id = u.dept_id WHERE u.user_name = ?",
+        {user});
+    if (!store) continue;
+    const std::string address = store->str("address");
+    const std::string leader = store->str("leader");
+    const std::string phone = store->str("phone");
+    const Store s{address.c_str(), leader.c_str(), phone.c_str()};
+    const bool first = std::string(user) == "store1";
+    const std::int64_t deptId = store->i64("id");
+    const std::string deptName = store->str("dept_name");
+    for (const Demo& demo : okglassDemos(s, first)) {
+      insertDemo(db, okglass::kindSpec(), demo, deptId, deptName);
+    }
+    for (const Demo& demo : customDemos(s, first)) {
+      insertDemo(db, custom::kindSpec(), demo, deptId, deptName);
+    }
+    for (const Demo& demo : partnerDemos(first)) {
+      insertDemo(db, tiantong::kindSpec(), demo, deptId, deptName);
+    }
+  }
+}
+
+}  // namespace lanxi::order

@@ -1,0 +1,18 @@
+#include "order/order_module.hpp"
+
+#include "order/custom/custom_module.hpp"
+#include "order/demo_orders.hpp"
+#include "order/okglass/okglass_module.hpp"
+#include "order/tiantong/tiantong_module.hpp"
+
+namespace lanxi::order {
+
+void register_module(http::Registry& registry) {
+  okglass::register_module(registry);
+  custom::register_module(registry);
+  tiantong::register_module(registry);
+  // After the accounts (core seeds up to 50): the demo orders belong to store1 and store2.
+  registry.seed(200, "demo orders", seedDemoOrders);
+}
+
+}  // namespace lanxi::order
