@@ -73,7 +73,7 @@ sign_in() {
     json_field data.token
 }
 
-# name | path and query | expected total (empty: not checked)
+# name | path and query | least expected total (empty: not checked)
 operations() {
   cat <<OPS
 dictionary read (baseline)|system/dict/data/getDictData?dictType=sys_user_sex&defaultValue=|
@@ -97,8 +97,9 @@ measure() {  # measure <engine>
     body=$(curl -fs -H "Authorization: Bearer $token" "$url")
     [ "$(echo "$body" | json_field code)" = 0 ] || { echo "bench: $path refused: $body" >&2; exit 1; }
     if [ -n "$expected" ]; then
-      [ "$(echo "$body" | json_field data.total)" = "$expected" ] ||
-        { echo "bench: $path total is not $expected: ${body:0:300}" >&2; exit 1; }
+      # The bench's own sign-in adds rows of its own: at least the loaded ones must match.
+      [ "$(echo "$body" | json_field data.total)" -ge "$expected" ] ||
+        { echo "bench: $path total is below $expected: ${body:0:300}" >&2; exit 1; }
     fi
     out=$(LANXI_BENCH_TOKEN=$token wrk -t"$threads" -c"$connections" -d"$duration" --latency \
       -s "$bench_dir/bearer.lua" "$url")
@@ -113,7 +114,7 @@ measure() {  # measure <engine>
 }
 
 load_rows() {  # load_rows <time-expression> → SQL on stdout
-  sed -e "s/@ROWS@/$rows/g" -e "s/@USERS@/$users/g" -e "s|@TIME@|$1|g" "$bench_dir/load_rows.sql.in"
+  sed -e "s/@ROWS@/$rows/g" -e "s/@USERS@/$users/g" -e "s#@TIME@#$1#g" "$bench_dir/load_rows.sql.in"
 }
 
 for engine in $engines; do
