@@ -1,6 +1,7 @@
 // The modules of the server. Each adds its operations and seed steps in one line here.
 #include "modules.hpp"
 
+#include "order/order_module.hpp"
 #include "seed/core_seed.hpp"
 #include "system/captcha/captcha.hpp"
 #include "system/config/config_module.hpp"
@@ -18,6 +19,7 @@ void register_modules(http::Registry& r) {
   seed::register_module(r);
   captcha::register_module(r);
   login::register_module(r);
+  order::register_module(r);
   system::user::register_module(r);
   system::role::register_module(r);
   system::dept::register_module(r);

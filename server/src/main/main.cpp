@@ -14,6 +14,7 @@
 #include "http/server.hpp"
 #include "main/startup.hpp"
 #include "modules.hpp"
+#include "order/order_command.hpp"
 #include "util/crypto.hpp"
 
 namespace {
@@ -33,6 +34,7 @@ void print_routes(const lanxi::http::Registry& registry) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto code = lanxi::order::runCommandLine(argc, argv)) return *code;
   try {
     lanxi::Settings settings;
     std::string command =
