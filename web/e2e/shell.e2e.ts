@@ -196,6 +196,47 @@ describe('shell', () => {
     expect([cfg.isLockScreen, cfg.lockScreenTime]).toEqual([false, 30]);
   });
 
+  it('ends the session after repeated wrong unlock passwords', async () => {
+    await signIn(page, 'admin');
+    await page.goto('/home');
+    await page.locator('.layout-aside').waitFor();
+    await page.evaluate(() => {
+      const cfg = JSON.parse(localStorage.getItem('themeConfig') ?? '{}');
+      localStorage.setItem(
+        'themeConfig',
+        JSON.stringify({ ...cfg, isLockScreen: true, lockScreenTime: 1 }),
+      );
+    });
+    await page.reload();
+    const panel = page.locator('.layout-lock-screen-date');
+    await panel.waitFor();
+    const box = (await panel.boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height - 10);
+    await page.mouse.down();
+    for (let dy = 50; dy <= 500; dy += 50) {
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height - 10 - dy);
+    }
+    await page.mouse.up();
+    const input = page.getByPlaceholder('请输入密码');
+    const expiry = page.getByText('登录状态已过期，请重新登录');
+    let attempts = 0;
+    for (let i = 1; i <= 6 && attempts === 0; i++) {
+      await input.fill(`wrong-${i}`); // typing clears the previous error
+      await input.press('Enter');
+      // Each answer either shows the error under the box or ends the session.
+      await page.locator('.layout-lock-screen-login-error').or(expiry).first().waitFor();
+      if (await expiry.isVisible()) attempts = i;
+    }
+    await expiry.waitFor();
+    expect(attempts).toBeGreaterThanOrEqual(5);
+
+    // Confirming the alert ends the session: the sign-in page, not the lock screen.
+    await page.getByRole('button', { name: '确定' }).click();
+    await page.waitForURL((url) => url.pathname === '/login');
+    expect(await page.locator('.layout-lock-screen').count()).toBe(0);
+    expect((await sessionState(page)).token).toBeUndefined();
+  });
+
   it('keeps the spreadsheet, zip and chart libraries off the sign-in page', async () => {
     const scripts: string[] = [];
     page.on('request', (r) => {
