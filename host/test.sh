@@ -11,7 +11,40 @@ cd "$root"
 build=${BUILD_DIR:-build}
 fuzz_build="$build/host-fuzz"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+server_pid=
+cleanup() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The sign-in scenario's order server: the address the web build has baked in, a fresh
+# database, the seeded accounts' password from the environment, and the captcha test hook.
+server_port=8900
+export LANXI_SEED_PASSWORD=Lanxi-host-Smoke-2026
+port_busy() { (exec 3<>"/dev/tcp/127.0.0.1/$server_port") 2>/dev/null; }
+start_server() {
+  # Another test run on this machine may hold the port for a while.
+  for _ in $(seq 300); do port_busy || break; sleep 1; done
+  if port_busy; then
+    echo "port $server_port stays busy" >&2
+    exit 1
+  fi
+  mkdir -p "$work/server"
+  "$build/bin/lanxi-order-server" --listen "127.0.0.1:$server_port" --data-dir "$work/server" \
+    --database "sqlite:$work/server/db.sqlite" --test-hooks >"$work/server.log" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 600); do
+    grep -q 'listening on' "$work/server.log" && return 0
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  cat "$work/server.log" >&2
+  exit 1
+}
 
 step() { printf -- '-- host: %s\n' "$*"; }
 
@@ -19,19 +52,23 @@ step "unit tests"
 ctest --test-dir "$build" -L host --output-on-failure
 
 step "smoke scenarios under Xvfb"
-for scenario in window:app cookies:fixture; do
+for scenario in window:app cookies:fixture signin:app; do
   name=${scenario%%:*}
   store=${scenario##*:}
   echo "scenario $name (store: $store)"
+  if [ "$name" = signin ]; then start_server; fi
   # -a picks a free display number; the X server and its auth file go away with xvfb-run.
   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
     "$build/bin/lanxi-host-driver" --store "$store" --profile "$work/profile-$name" \
     --root "$root" --out "$build" "host/tests/smoke/$name.scenario" 2>"$work/$name.log" || {
     grep -v 'a11y bus' "$work/$name.log" >&2 || true
+    if [ -n "$server_pid" ]; then tail -n 40 "$work/server.log" >&2; fi
     exit 1
   }
 done
-echo "screenshot: $build/host-smoke.png"
+kill "$server_pid" && wait "$server_pid" || true
+server_pid=
+echo "screenshots: $build/host-smoke.png $build/host-smoke-signed-in.png"
 
 step "fuzzing the resolver"
 cmake -S host/fuzz -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
