@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <regex>
+#include <thread>
 
 #include "auth/session.hpp"
 #include "http/oper_log.hpp"
@@ -179,7 +180,7 @@ Reply Server::run_operation(const Route& route, const httplib::Request& req, Con
         ctx.token = bearer_token(req);
         std::optional<auth::Principal> user;
         {
-          db::Transaction tx(ctx.db, false);
+          db::Transaction tx(ctx.db);
           user = auth::authenticate(ctx.db, settings_, ctx.token);
           tx.commit();
         }
@@ -196,7 +197,7 @@ Reply Server::run_operation(const Route& route, const httplib::Request& req, Con
           return refuse("没有权限执行此操作", kForbidden);
         }
       }
-      db::Transaction tx(ctx.db, route.method != Method::get);
+      db::Transaction tx(ctx.db);
       Reply reply;
       try {
         reply = route.handler(ctx);
@@ -209,6 +210,7 @@ Reply Server::run_operation(const Route& route, const httplib::Request& req, Con
       return refuse(r.what(), r.code());
     } catch (const db::Error& e) {
       if (!e.retryable() || attempt >= kAttempts) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
     }
   }
 }

@@ -45,9 +45,9 @@ TEST(Seed, GeneratedPasswordsArePrintedOnceAndWork) {
   run_seed(c, server.settings(), registry, out);
   std::string text = out.str();
   std::vector<std::pair<std::string, std::string>> accounts;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(),
-                                      std::regex("account (\\w+) password (\\S+)"));
-       it != std::sregex_iterator(); ++it) {
+  const std::regex line("account (\\w+) password (\\S+)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator();
+       ++it) {
     accounts.emplace_back((*it)[1], (*it)[2]);
   }
   ASSERT_EQ(accounts.size(), 4u) << text;

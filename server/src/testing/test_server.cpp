@@ -150,9 +150,11 @@ httplib::Headers Client::headers() const {
 nlohmann::json Client::sign_in(const std::string& user, const std::string& password) {
   Answer captcha = get("pub/captcha/get");
   EXPECT_EQ(captcha.code(), 0) << captcha.message();
+  if (captcha.code() != 0) return nullptr;
   std::string key = captcha.data().value("key", "");
   Answer code = get("test/captcha", {{"key", key}});
   EXPECT_EQ(code.code(), 0) << code.message();
+  if (code.code() != 0) return nullptr;
   Answer signed_in = post("system/login", {{"username", user},
                                            {"password", password},
                                            {"verifyCode", code.data().value("code", "")},

@@ -6,6 +6,7 @@
 
 #include "testing/smtp_sink.hpp"
 #include "testing/test_server.hpp"
+#include "util/base64.hpp"
 
 namespace lanxi {
 namespace {
@@ -48,10 +49,12 @@ TEST(Captcha, IsAPngOf130By38WithAKey) {
   const std::string prefix = "data:image/png;base64,";
   ASSERT_TRUE(img.starts_with(prefix));
   EXPECT_EQ(answer.data().at("key").get<std::string>().size(), 32u);
-  // The IHDR chunk follows the 8-byte signature; width and height are its first 8 bytes:
-  // 130 × 38 encodes as base64 "AAAAggAAACY" at a fixed offset.
-  EXPECT_EQ(img.substr(prefix.size(), 16), "iVBORw0KGgoAAAAN");
-  EXPECT_EQ(img.substr(prefix.size() + 21, 11), "AAAAggAAACY");
+  // Signature, then the IHDR chunk: length 13, "IHDR", width 130, height 38 (24 bytes = 32
+  // base64 characters).
+  using namespace std::string_literals;
+  std::string head = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x82\0\0\0\x26"s;
+  ASSERT_EQ(head.size(), 24u);
+  EXPECT_EQ(img.substr(prefix.size(), 32), util::base64_encode(head));
 }
 
 TEST(Captcha, IsSingleUseAndCaseInsensitive) {

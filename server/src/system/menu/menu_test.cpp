@@ -56,7 +56,9 @@ TEST(UserMenus, RouterRecordsWithMetaAndNoButtons) {
       EXPECT_EQ(r.at("path"), "/system/dict/data/list/:dictType");
       EXPECT_EQ(r.at("meta").at("isHide"), true);
     }
-    if (r.at("name") == "apiV1OrderList") EXPECT_EQ(r.at("component"), "order/okglassOrder/index");
+    if (r.at("name") == "apiV1OrderList") {
+      EXPECT_EQ(r.at("component"), "order/okglassOrder/index");
+    }
   });
 
   Answer s = store.get("system/user/getUserMenus");
