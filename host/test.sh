@@ -66,7 +66,8 @@ for scenario in window:app cookies:fixture signin:app; do
     exit 1
   }
 done
-kill "$server_pid" && wait "$server_pid" || true
+kill "$server_pid"
+wait "$server_pid" || true # ends by the signal
 server_pid=
 echo "screenshots: $build/host-smoke.png $build/host-smoke-signed-in.png"
 
