@@ -10,5 +10,8 @@ export default defineConfig({
   test: {
     include: ['src/**/*.test.ts', 'build/**/*.test.ts'],
     environment: 'happy-dom',
+    // Element Plus must go through the transform pipeline, or its form validation (async-validator)
+    // loads in a shape that silently skips every rule.
+    server: { deps: { inline: ['element-plus'] } },
   },
 });
