@@ -1,6 +1,7 @@
 #include "system/admin/list_query.hpp"
 
 #include <regex>
+#include <set>
 
 #include "system/user/user_rules.hpp"
 
@@ -128,6 +129,21 @@ std::int64_t flag(const http::Context& ctx, std::string_view key, std::int64_t f
   const std::int64_t value = ctx.integer_or(key, fallback);
   if (value != 0 && value != 1) throw http::Refusal(std::string(label) + "只能是 0 或 1");
   return value;
+}
+
+std::vector<std::int64_t> optional_ids(const http::Context& ctx, std::string_view key,
+                                       const char* label) {
+  std::vector<std::int64_t> ids;
+  if (!ctx.body.is_object() || !ctx.body.contains(key) || ctx.body.at(key).is_null()) return ids;
+  const nlohmann::json& value = ctx.body.at(key);
+  if (!value.is_array()) throw http::Refusal(std::string(label) + "格式不正确");
+  std::set<std::int64_t> seen;
+  for (const nlohmann::json& item : value) {
+    const auto id = http::as_integer(item);
+    if (!id) throw http::Refusal(std::string(label) + "格式不正确");
+    if (seen.insert(*id).second) ids.push_back(*id);
+  }
+  return ids;
 }
 
 std::int64_t required_integer(const http::Context& ctx, std::string_view key, const char* message) {

@@ -54,6 +54,10 @@ std::int64_t flag(const http::Context& ctx, std::string_view key, std::int64_t f
                   std::string_view label);
 // A required body integer (number or numeric text); refuses with `message` when missing.
 std::int64_t required_integer(const http::Context& ctx, std::string_view key, const char* message);
+// An optional array of record keys in the body: absent or null gives none, duplicates are
+// dropped, anything else than integers is refused as "<label>格式不正确".
+std::vector<std::int64_t> optional_ids(const http::Context& ctx, std::string_view key,
+                                       const char* label);
 
 // Refuses with `message` when the statement changed no row (the record is gone).
 void expect_found(std::int64_t changed, const char* message);

@@ -1,7 +1,5 @@
 #include "system/role/role_module.hpp"
 
-#include <set>
-
 #include "auth/principal.hpp"
 #include "system/admin/list_query.hpp"
 #include "util/clock.hpp"
@@ -24,20 +22,6 @@ struct RoleForm {
   std::vector<std::int64_t> menu_ids;
 };
 
-std::vector<std::int64_t> id_array(const Context& ctx, std::string_view key, const char* label) {
-  std::vector<std::int64_t> ids;
-  if (!ctx.body.is_object() || !ctx.body.contains(key) || ctx.body.at(key).is_null()) return ids;
-  const nlohmann::json& value = ctx.body.at(key);
-  if (!value.is_array()) throw Refusal(std::string(label) + "格式不正确");
-  std::set<std::int64_t> seen;
-  for (const nlohmann::json& item : value) {
-    const auto id = http::as_integer(item);
-    if (!id) throw Refusal(std::string(label) + "格式不正确");
-    if (seen.insert(*id).second) ids.push_back(*id);
-  }
-  return ids;
-}
-
 // `stored_scope` is the scope the role has now (0 for a new role): a role saved with an old
 // value it already holds stays editable.
 RoleForm read_form(const Context& ctx, std::int64_t stored_scope) {
@@ -54,7 +38,7 @@ RoleForm read_form(const Context& ctx, std::int64_t stored_scope) {
       form.data_scope != stored_scope) {
     throw Refusal("数据范围只能是全部订单或本部门订单");
   }
-  form.menu_ids = id_array(ctx, "menuIds", "菜单权限");
+  form.menu_ids = admin::optional_ids(ctx, "menuIds", "菜单权限");
   if (!form.menu_ids.empty()) {
     Filter menus;
     menus.in("id", form.menu_ids);

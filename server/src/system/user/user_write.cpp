@@ -1,6 +1,4 @@
 // Adding, changing, deleting, enabling and disabling users, and resetting their passwords.
-#include <set>
-
 #include "system/admin/list_query.hpp"
 #include "system/user/user_access.hpp"
 #include "system/user/user_ops.hpp"
@@ -29,20 +27,6 @@ struct UserForm {
   std::vector<std::int64_t> role_ids;
   std::int64_t is_admin = 0;
 };
-
-std::vector<std::int64_t> id_array(const Context& ctx, std::string_view key, const char* label) {
-  std::vector<std::int64_t> ids;
-  if (!ctx.body.is_object() || !ctx.body.contains(key) || ctx.body.at(key).is_null()) return ids;
-  const nlohmann::json& value = ctx.body.at(key);
-  if (!value.is_array()) throw Refusal(std::string(label) + "格式不正确");
-  std::set<std::int64_t> seen;
-  for (const nlohmann::json& item : value) {
-    const auto id = http::as_integer(item);
-    if (!id) throw Refusal(std::string(label) + "格式不正确");
-    if (seen.insert(*id).second) ids.push_back(*id);
-  }
-  return ids;
-}
 
 void require_all_exist(db::Connection& db, const char* table, const std::vector<std::int64_t>& ids,
                        const char* message) {
@@ -79,8 +63,8 @@ UserForm read_form(const Context& ctx) {
   }
   form.status = admin::flag(ctx, "status", 1, "用户状态");
   form.remark = admin::optional_text(ctx, "remark", 150, "用户描述");
-  form.post_ids = id_array(ctx, "postIds", "岗位");
-  form.role_ids = id_array(ctx, "roleIds", "关联角色");
+  form.post_ids = admin::optional_ids(ctx, "postIds", "岗位");
+  form.role_ids = admin::optional_ids(ctx, "roleIds", "关联角色");
   require_all_exist(ctx.db, "sys_post", form.post_ids, "所选岗位不存在");
   require_all_exist(ctx.db, "sys_role", form.role_ids, "所选角色不存在");
   form.is_admin = admin::flag(ctx, "isAdmin", 0, "用户类型");
