@@ -104,4 +104,19 @@ export async function apiClient<T = unknown>(req: ApiRequest): Promise<ApiEnvelo
   return unwrap(response);
 }
 
+/** The text of a failure for a caller's own message: the server's or the transport's words. */
+export function failureText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+/**
+ * Shows a caller's own failure text for a failed call, unless the session ended: then the
+ * expiry alert already shown by `apiClient` is the only reaction. Every view reports its own
+ * failure texts through this.
+ */
+export function reportFailure(error: unknown, text: string | ((message: string) => string)): void {
+  if (error instanceof SessionExpiredError) return;
+  ElMessage.error(typeof text === 'function' ? text(failureText(error)) : text);
+}
+
 export default apiClient;
