@@ -2,6 +2,7 @@ import ExcelJS from 'exceljs';
 import { describe, expect, it } from 'vitest';
 import type { OkglassOrder } from '@/api/order/okglass';
 import { exportOrder } from '../../shared/displayOrder';
+import { writtenColumnWidths } from '../../shared/workbookXml.testing';
 import { buildOkglassWorkbook, SHEET_NAME } from './workbook';
 
 const order = (o: OkglassOrder): OkglassOrder => ({
@@ -110,5 +111,20 @@ describe('OK-lens workbook', () => {
     expect(width(3)).toBe(5); // only the header "联系人" counts
     expect(width(9)).toBe(4); // age 0 counts as empty; header "年龄"
     expect(width(30)).toBe(5); // "ΔAC"
+  });
+
+  it('writes every computed width to the file, the ExcelJS default 9 included', async () => {
+    const orders = [
+      order({
+        orderId: 'N20261213001',
+        deptName: '岚溪眼镜一号店',
+        customerName: '欧阳小明同学甲',
+      }),
+      order({ orderId: 'N20261213002', sphere: -3.25, cylinder: -0.75 }),
+    ];
+    const widths = await writtenColumnWidths(buildOkglassWorkbook(ExcelJS, orders));
+    expect(widths).toHaveLength(35);
+    expect(widths.slice(0, 12)).toEqual([14, 6, 5, 6, 6, 6, 9, 9, 4, 4, 9, 9]);
+    expect(widths.every((w) => typeof w === 'number' && w > 0)).toBe(true);
   });
 });

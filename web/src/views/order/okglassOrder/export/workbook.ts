@@ -1,6 +1,7 @@
 import type * as ExcelJSModule from 'exceljs';
 import type { OkglassOrder } from '@/api/order/okglass';
 import { designName } from '../okglassModel';
+import { setColumnWidths } from '../../shared/workbookColumns';
 
 type ExcelJS = typeof ExcelJSModule;
 export type Workbook = ExcelJSModule.Workbook;
@@ -100,9 +101,12 @@ export function buildOkglassWorkbook(excel: ExcelJS, orders: readonly OkglassOrd
     }
   });
 
-  WORKBOOK_COLUMNS.forEach(([title], c) => {
-    const longest = rows.reduce((m, r) => Math.max(m, textLength(r[c])), title.length);
-    sheet.getColumn(c + 1).width = Math.min(longest + 2, MAX_COLUMN_WIDTH);
-  });
+  setColumnWidths(
+    sheet,
+    WORKBOOK_COLUMNS.map(([title], c) => {
+      const longest = rows.reduce((m, r) => Math.max(m, textLength(r[c])), title.length);
+      return Math.min(longest + 2, MAX_COLUMN_WIDTH);
+    }),
+  );
   return workbook;
 }
