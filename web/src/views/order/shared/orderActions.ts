@@ -11,10 +11,15 @@ export const ORDER_ACTIONS: readonly { key: OrderActionKey; text: string; type: 
   { key: 'delete_btn', text: '删除', type: 'danger' },
 ];
 
-/** The buttons a row grants, in display order; a row without `actions` grants none. */
-export function grantedActions(actions: readonly string[] | undefined) {
+export type ActionLook = Partial<Record<OrderActionKey, { text: string; type: ButtonType }>>;
+
+/**
+ * The buttons a row grants, in display order; a row without `actions` grants none. A kind
+ * whose buttons read or look differently passes its own `look`.
+ */
+export function grantedActions(actions: readonly string[] | undefined, look: ActionLook = {}) {
   const granted = new Set(actions ?? []);
-  return ORDER_ACTIONS.filter((a) => granted.has(a.key));
+  return ORDER_ACTIONS.filter((a) => granted.has(a.key)).map((a) => ({ ...a, ...look[a.key] }));
 }
 
 /** Every row keeps an `actions` array so templates can test it without guards. */

@@ -85,4 +85,28 @@ describe('useOrderList', () => {
       deptName: '',
     });
   });
+
+  it('can send the range as its two ends alone and keep the server order', async () => {
+    const list = vi.fn(async (param: Query) => {
+      void param;
+      return { data: { orderList: [{ id: 2 }, { id: 1 }] as Row[] } };
+    });
+    const s = useOrderList<Row, Query>({
+      initialParam: () => ({ pageNum: 1, pageSize: 10, customerName: '', dateRange: [] }),
+      list,
+      endsOnly: true,
+    });
+    await s.orderList();
+    expect(list.mock.calls[0][0]).toEqual({ pageNum: 1, pageSize: 10, customerName: '' });
+    s.tableData.param.dateRange = ['2026-12-01 00:00:00', '2026-12-03 00:00:00'];
+    await s.orderList();
+    expect(list.mock.calls[1][0]).toEqual({
+      pageNum: 1,
+      pageSize: 10,
+      customerName: '',
+      startDate: '2026-12-01 00:00:00',
+      endDate: '2026-12-03 00:00:00',
+    });
+    expect(s.sortedTableData.value.map((r) => r.id)).toEqual([2, 1]);
+  });
 });

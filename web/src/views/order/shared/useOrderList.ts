@@ -19,8 +19,13 @@ export interface OrderListOptions<T, Q extends OrderQueryBase> {
   list: (param: Q) => Promise<{ data: OrderListData<T> | null | undefined }>;
   /** Runs after a successful fetch, once the table has been redrawn. */
   afterFetch?: (rows: (T & { actions: OrderActionKey[] })[]) => void;
-  /** The order in which the table shows a page. */
-  displayOrder: (rows: readonly (T & { actions: OrderActionKey[] })[]) => (T & {
+  /**
+   * The date range travels as its two ends only: the request leaves `dateRange` out, and
+   * without a range sends no ends at all.
+   */
+  endsOnly?: boolean;
+  /** The order in which the table shows a page; the server's order when not given. */
+  displayOrder?: (rows: readonly (T & { actions: OrderActionKey[] })[]) => (T & {
     actions: OrderActionKey[];
   })[];
 }
@@ -39,7 +44,9 @@ export function useOrderList<T extends { actions?: OrderActionKey[] }, Q extends
     param: options.initialParam(),
   });
 
-  const sortedTableData = computed(() => options.displayOrder(tableData.data as never));
+  const sortedTableData = computed(() =>
+    options.displayOrder ? options.displayOrder(tableData.data as never) : tableData.data,
+  );
 
   async function orderList() {
     const param = tableData.param as Q;
@@ -54,9 +61,15 @@ export function useOrderList<T extends { actions?: OrderActionKey[] }, Q extends
       param.endDate = '';
     }
     Object.assign(param, options.fixedParam ?? {});
+    const request = { ...param };
+    if (options.endsOnly) {
+      delete request.dateRange;
+      if (!request.startDate) delete request.startDate;
+      if (!request.endDate) delete request.endDate;
+    }
     tableData.loading = true;
     try {
-      const res = await options.list({ ...param });
+      const res = await options.list(request);
       tableData.data = withActions(res.data?.orderList) as never;
       tableData.total = res.data?.total ?? 0;
       await nextTick();

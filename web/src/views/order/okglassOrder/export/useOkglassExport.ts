@@ -9,7 +9,7 @@ import { exportOrder } from '../../shared/displayOrder';
 import { saveFile, utcDateStamp, XLSX_MIME } from '../../shared/download';
 import { checkExportRange } from '../../shared/exportRange';
 import { LIST_SORT } from '../useOkglassList';
-import { remainderWarning, SEARCH_EXPORT_BATCH } from './remainder';
+import { remainderWarning, SEARCH_EXPORT_BATCH } from '../../shared/remainder';
 import { buildOkglassWorkbook } from './workbook';
 
 const LOCK_BACKGROUND = 'rgba(0, 0, 0, 0.7)';
