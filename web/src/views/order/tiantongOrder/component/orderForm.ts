@@ -1,0 +1,186 @@
+import {
+  PARTNER_EYE_SUFFIXES,
+  type PartnerEyePrefix,
+  type PartnerEyeSuffix,
+  type PartnerOrder,
+} from '@/api/order/tiantong';
+import {
+  isEnhancedSeries,
+  isNormalSeries,
+  isOptimizedSeries,
+  isToricType,
+  NORMAL_SERIES_OZD,
+  TIANTONG_DEFAULTS,
+} from '../standardParams';
+
+/** The working record of one eye: the lens type (empty when unset) and thirteen parameters. */
+export interface PartnerEyeParams {
+  lensType: string;
+  ac?: string;
+  reduction?: string;
+  diameter?: string;
+  toric?: string;
+  jessen?: string;
+  ozd?: string;
+  rcw?: string;
+  rcr?: string;
+  deltaAc?: string;
+  pcw?: string;
+  pcr?: string;
+  flatK?: string;
+  ct?: string;
+}
+export type EyeField = keyof PartnerEyeParams;
+
+/** `Ac` → `ac`, `DeltaAc` → `deltaAc`. */
+const fieldOf = (suffix: PartnerEyeSuffix) =>
+  (suffix[0].toLowerCase() + suffix.slice(1)) as EyeField;
+
+export type EyeMode = 'both' | 'right' | 'left';
+
+export function emptyEye(): PartnerEyeParams {
+  return { lensType: '' };
+}
+
+/** Empties the record in place, then gives it the type and the type's defaults. */
+export function applyLensType(eye: PartnerEyeParams, lensType: string): void {
+  for (const key of Object.keys(eye) as EyeField[]) delete eye[key];
+  eye.lensType = '';
+  if (!lensType) return;
+  eye.lensType = lensType;
+  if (isNormalSeries(lensType)) {
+    eye.ozd = NORMAL_SERIES_OZD;
+  } else {
+    eye.jessen = TIANTONG_DEFAULTS.jessen;
+    eye.pcw = TIANTONG_DEFAULTS.pcw;
+    eye.ct = TIANTONG_DEFAULTS.ct;
+    if (isEnhancedSeries(lensType)) eye.ozd = TIANTONG_DEFAULTS.enhancedOzd;
+  }
+  if (!isToricType(lensType)) delete eye.toric;
+}
+
+/** One eye of a stored order; an empty text or null counts as unset. */
+export function eyeFromOrder(order: PartnerOrder, prefix: PartnerEyePrefix): PartnerEyeParams {
+  const eye = emptyEye();
+  for (const suffix of PARTNER_EYE_SUFFIXES) {
+    const value = order[`${prefix}${suffix}`];
+    if (suffix === 'LensType') eye.lensType = value ?? '';
+    else if (value !== undefined && value !== null && value !== '') eye[fieldOf(suffix)] = value;
+  }
+  return eye;
+}
+
+/** Base form of a new order. */
+export function newBaseForm(fittingInstitution: string): PartnerOrder {
+  return {
+    customerName: '',
+    phone: '',
+    gender: '',
+    age: undefined,
+    fittingInstitution,
+    directFitting: '否',
+    carePackage: '否',
+    notes: '',
+    hasRightEye: 1,
+    hasLeftEye: 1,
+  };
+}
+
+export function eyeFlags(mode: EyeMode): { hasRightEye: number; hasLeftEye: number } {
+  return { hasRightEye: mode === 'left' ? 0 : 1, hasLeftEye: mode === 'right' ? 0 : 1 };
+}
+
+/** Eye mode of a stored order; an absent flag counts as set. */
+export function modeOf(order: PartnerOrder): EyeMode {
+  const right = (order.hasRightEye ?? 1) === 1;
+  const left = (order.hasLeftEye ?? 1) === 1;
+  return right && left ? 'both' : right ? 'right' : 'left';
+}
+
+export type StepKey = 'base' | 'right' | 'left';
+
+export function buildSteps(mode: EyeMode): { key: StepKey; title: string; description: string }[] {
+  const steps: { key: StepKey; title: string; description: string }[] = [
+    { key: 'base', title: '基本信息', description: '客户与验配信息' },
+  ];
+  if (mode !== 'left')
+    steps.push({ key: 'right', title: '右眼 OD 参数', description: '请填写右眼参数' });
+  if (mode !== 'right')
+    steps.push({ key: 'left', title: '左眼 OS 参数', description: '请填写左眼参数' });
+  return steps;
+}
+
+// A cleared select may leave null behind.
+const blank = (value: string | null | undefined) =>
+  value === undefined || value === null || value.trim() === '';
+
+/** The first fault of one eye ("右眼" or "左眼"), or undefined when it may be sent. */
+export function checkEye(eye: PartnerEyeParams, eyeName: string): string | undefined {
+  const required: [EyeField, string][] = [
+    ['lensType', '镜片类型'],
+    ['ac', '配适弧AC'],
+    ['reduction', '降幅'],
+    ['diameter', '直径'],
+  ];
+  if (isToricType(eye.lensType)) required.push(['toric', '环曲量']);
+  for (const [field, name] of required) {
+    if (blank(eye[field])) return `${eyeName}参数「${name}」不能为空`;
+  }
+  // The B options are no numbers and pass; a plain non-negative reduction is no template value.
+  const reduction = Number(eye.reduction);
+  if (!Number.isNaN(reduction) && reduction >= 0) {
+    return `${eyeName}「降幅」不支持正数，请按模板选项选择`;
+  }
+  if (isOptimizedSeries(eye.lensType) && blank(eye.ozd)) {
+    return `${eyeName}「光学区直径」不能为空（优化系列必填，范围 5.2~7.0）`;
+  }
+  return undefined;
+}
+
+/** The whole-order check of submitting: each ordered eye, then at least one eye. */
+export function checkOrder(
+  form: PartnerOrder,
+  right: PartnerEyeParams,
+  left: PartnerEyeParams,
+): string | undefined {
+  if (form.hasRightEye === 1) {
+    const fault = checkEye(right, '右眼');
+    if (fault) return fault;
+  }
+  if (form.hasLeftEye === 1) {
+    const fault = checkEye(left, '左眼');
+    if (fault) return fault;
+  }
+  if (form.hasRightEye !== 1 && form.hasLeftEye !== 1) return '请至少填写一只眼睛的订单参数';
+  return undefined;
+}
+
+/**
+ * The order as sent: the base form, the order number, the edited order's key, then both eye
+ * records whatever the eye mode. Per-eye keys come from the records alone; unset ones are left
+ * out.
+ */
+export function buildOrderBody(
+  form: PartnerOrder,
+  orderId: string,
+  editId: number | undefined,
+  right: PartnerEyeParams,
+  left: PartnerEyeParams,
+): PartnerOrder {
+  const body: Record<string, unknown> = { ...form, orderId };
+  if (editId === undefined) delete body.id;
+  else body.id = editId;
+  const eyes: [PartnerEyePrefix, PartnerEyeParams][] = [
+    ['rightEye', right],
+    ['leftEye', left],
+  ];
+  for (const [prefix, eye] of eyes) {
+    for (const suffix of PARTNER_EYE_SUFFIXES) {
+      const key = `${prefix}${suffix}`;
+      const value = eye[fieldOf(suffix)];
+      if (value === undefined || value === null) delete body[key];
+      else body[key] = value;
+    }
+  }
+  return body as PartnerOrder;
+}
