@@ -2,6 +2,7 @@ import ExcelJS from 'exceljs';
 import JSZip from 'jszip';
 import { describe, expect, it } from 'vitest';
 import type { PartnerOrder } from '@/api/order/tiantong';
+import { writtenColumnWidths } from '../../shared/workbookXml.testing';
 import { packWorkbooks } from './archive';
 import {
   buildInstitutionWorkbook,
@@ -37,20 +38,6 @@ async function roundTrip(orders: PartnerOrder[], institution?: string) {
   const sheet = back.getWorksheet(SHEET_NAME);
   if (!sheet) throw new Error('sheet missing');
   return sheet;
-}
-
-/** Column widths exactly as written in the sheet XML, expanding min–max ranges. */
-async function writtenWidths(bytes: Uint8Array): Promise<Record<number, number>> {
-  const zip = await JSZip.loadAsync(bytes);
-  const xml = await zip.file('xl/worksheets/sheet1.xml')!.async('string');
-  const widths: Record<number, number> = {};
-  for (const m of xml.matchAll(/<col\b[^>]*>/g)) {
-    const attr = (name: string) => new RegExp(`${name}="([^"]*)"`).exec(m[0])?.[1];
-    for (let c = Number(attr('min')); c <= Number(attr('max')); c++) {
-      widths[c] = Number(attr('width'));
-    }
-  }
-  return widths;
 }
 
 const values = (sheet: ExcelJS.Worksheet, row: number) =>
@@ -106,27 +93,10 @@ describe('partner workbook', () => {
   });
 
   it('writes every column width, twice the longest header line plus 4, into the file', async () => {
-    const widths = await writtenWidths(await bytesOf([order({})]));
-    expect(widths).toEqual({
-      1: 8,
-      2: 8,
-      3: 8,
-      4: 8,
-      5: 12,
-      6: 12,
-      7: 10,
-      8: 16,
-      9: 10,
-      10: 18,
-      11: 14,
-      12: 14,
-      13: 14,
-      14: 26,
-      15: 14,
-      16: 14,
-      17: 8,
-      18: 12,
-    });
+    const workbook = buildInstitutionWorkbook(ExcelJS, '一店', [order({})]);
+    expect(await writtenColumnWidths(workbook)).toEqual([
+      8, 8, 8, 8, 12, 12, 10, 16, 10, 18, 14, 14, 14, 26, 14, 14, 8, 12,
+    ]);
   });
 
   it('writes one row per ordered eye, right first, with export names and formatting', async () => {

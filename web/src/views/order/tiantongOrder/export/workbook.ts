@@ -1,5 +1,6 @@
 import type * as ExcelJSModule from 'exceljs';
 import type { PartnerEyePrefix, PartnerEyeSuffix, PartnerOrder } from '@/api/order/tiantong';
+import { setColumnWidths } from '../../shared/workbookColumns';
 import { isNormalSeries, LENS_TYPE_EXPORT_NAMES, TIANTONG_DEFAULTS } from '../standardParams';
 
 type ExcelJS = typeof ExcelJSModule;
@@ -46,6 +47,8 @@ export const PARTNER_COLUMNS: readonly { header: string; source: Source }[] = [
 export function columnWidth(header: string): number {
   return 2 * Math.max(...header.split('\n').map((line) => line.length)) + 4;
 }
+
+const COLUMN_WIDTHS = PARTNER_COLUMNS.map((c) => columnWidth(c.header));
 
 const PLAIN_DECIMAL = /^[+-]?\d*\.?\d+$/;
 
@@ -151,13 +154,10 @@ export function buildInstitutionWorkbook(
     cell.alignment = HEADER_ALIGNMENT;
     cell.fill = HEADER_FILL_STYLE;
   }
-  PARTNER_COLUMNS.forEach((c, i) => {
-    sheet.getColumn(i + 1).width = columnWidth(c.header);
-  });
-
   for (const order of orders) {
     for (const values of orderRows(order)) sheet.addRow(values);
   }
+  setColumnWidths(sheet, COLUMN_WIDTHS);
   return workbook;
 }
 
