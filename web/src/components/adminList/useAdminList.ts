@@ -163,7 +163,10 @@ export function useAdminList<Row, Query extends object, Data = Record<string, un
       return false;
     }
     ElMessage.success(run.done);
-    await options.afterChange?.();
+    // A failed refresh has been reported by apiClient; the list is read again all the same.
+    await Promise.resolve()
+      .then(options.afterChange)
+      .catch(() => undefined);
     await fetchList();
     return true;
   }

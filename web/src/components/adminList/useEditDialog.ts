@@ -75,7 +75,10 @@ export function useEditDialog<Form extends object>(options: EditDialogOptions<Fo
       }
       ElMessage.success(isNew ? options.texts.added : options.texts.edited);
       dialog.visible = false;
-      await options.saved?.();
+      // What follows a save (the menu-cache refresh, the list reload) reports its own failures.
+      await Promise.resolve()
+        .then(options.saved)
+        .catch(() => undefined);
       return true;
     },
   });
