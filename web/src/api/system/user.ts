@@ -5,6 +5,7 @@ export interface DeptNode {
   deptId: number;
   deptName: string;
   children?: DeptNode[];
+  [key: string]: unknown;
 }
 
 export interface UserRow {

@@ -85,4 +85,12 @@ export function useEditDialog<Form extends object>(options: EditDialogOptions<Fo
   return dialog;
 }
 
-export type EditDialog = ReturnType<typeof useEditDialog<Record<string, unknown>>>;
+/** What the dialog component needs of a dialog state, whatever its form type. */
+export interface EditDialog {
+  visible: boolean;
+  saving: boolean;
+  form: object;
+  close(): void;
+  save(): Promise<boolean>;
+  bindForm(form: Validatable | null): void;
+}
