@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { displayOrder, exportOrder } from './displayOrder';
+import { displayOrder, exportOrder, statusTimeOrder } from './displayOrder';
 
 interface Row {
   id: string;
@@ -103,5 +103,18 @@ describe('exportOrder', () => {
       row('aR', 'pending', 10, 'A', 'R'),
     ];
     expect(ids(exportOrder(rows))).toEqual(['aR', 'aL', 'bL']);
+  });
+});
+
+describe('statusTimeOrder', () => {
+  it('ranks rejected, then pending newest first, and does not group customers', () => {
+    const rows = [
+      row('c', 'confirmed', 50, 'A'),
+      row('p1', 'pending', 10, 'A'),
+      row('j', 'rejected', 5, 'B'),
+      row('p2', 'pending', 30, 'C'),
+      row('done', 'completed', 40, 'A'),
+    ];
+    expect(ids(statusTimeOrder(rows))).toEqual(['j', 'p2', 'p1', 'c', 'done']);
   });
 });

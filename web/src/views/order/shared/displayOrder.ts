@@ -23,12 +23,20 @@ function rightEyeFirst(eye: string | undefined): number {
   return eye === 'R' ? 0 : 1;
 }
 
-export function groupedOrder<T>(rows: readonly T[], keys: GroupingKeys<T>): T[] {
+/** Rows by rank, newest first within a rank; rows that compare equal keep their order. */
+export function rankedOrder<T>(
+  rows: readonly T[],
+  keys: Pick<GroupingKeys<T>, 'rank' | 'createTime'>,
+): T[] {
   // Array.prototype.sort is stable, so rows that compare equal keep the server's order.
-  const ranked = rows
+  return rows
     .map((row) => ({ row, rank: keys.rank(row), time: timeValue(keys.createTime(row)) }))
     .sort((a, b) => a.rank - b.rank || (b.time > a.time ? 1 : b.time < a.time ? -1 : 0))
     .map((e) => e.row);
+}
+
+export function groupedOrder<T>(rows: readonly T[], keys: GroupingKeys<T>): T[] {
+  const ranked = rankedOrder(rows, keys);
 
   const groupOf = (row: T) =>
     JSON.stringify([keys.customerName(row) ?? '', keys.deptName(row) ?? '']);
@@ -56,6 +64,8 @@ interface OrderLike {
   eyeSide?: string;
 }
 
+const statusRank = (r: OrderLike) => STATUS_RANK[r.orderStatus ?? ''] ?? 2;
+
 const byOrderFields = {
   createTime: (r: OrderLike) => r.createTime,
   customerName: (r: OrderLike) => r.customerName,
@@ -67,8 +77,13 @@ const byOrderFields = {
 export function displayOrder<T extends OrderLike>(rows: readonly T[]): T[] {
   return groupedOrder(rows, {
     ...byOrderFields,
-    rank: (r) => STATUS_RANK[r.orderStatus ?? ''] ?? 2,
+    rank: statusRank,
   });
+}
+
+/** Screen order of a list whose orders cover both eyes: by status rank, then newest first. */
+export function statusTimeOrder<T extends OrderLike>(rows: readonly T[]): T[] {
+  return rankedOrder(rows, { rank: statusRank, createTime: (r) => r.createTime });
 }
 
 /** Workbook order: newest first regardless of status, customers kept together. */

@@ -35,8 +35,14 @@ export function reminderLines(counts: ReminderCounts): ReminderLine[] {
   return lines;
 }
 
-/** Informs only: closing the box changes nothing, so its outcome is ignored. */
-export function showReminder(rows: readonly { orderStatus?: string }[]): void {
+/**
+ * Informs only: closing the box changes nothing, so its outcome is ignored. A list may give
+ * the box its own style class.
+ */
+export function showReminder(
+  rows: readonly { orderStatus?: string }[],
+  customClass?: string,
+): void {
   const lines = reminderLines(countReminder(rows));
   if (lines.length === 0) return;
   const body = h(
@@ -49,5 +55,6 @@ export function showReminder(rows: readonly { orderStatus?: string }[]): void {
   ElMessageBox.alert(body, '待处理订单提醒', {
     confirmButtonText: '我知道了',
     center: true,
+    customClass,
   }).catch(() => undefined);
 }

@@ -3,6 +3,9 @@ import type { OrderActionKey } from '@/api/order/common';
 import { displayOrder } from './displayOrder';
 import { useOrderList, type OrderQueryBase } from './useOrderList';
 
+const reportFailure = vi.hoisted(() => vi.fn());
+vi.mock('@/utils/request', () => ({ reportFailure }));
+
 interface Query extends OrderQueryBase {
   customerName: string;
   deptName?: string;
@@ -15,7 +18,7 @@ interface Row {
   actions?: OrderActionKey[];
 }
 
-function setUp(answers: ({ data: unknown } | Error)[]) {
+function setUp(answers: ({ data: unknown } | Error)[], fetchFailureText?: string) {
   const list = vi.fn(async (param: Query) => {
     void param;
     const next = answers.shift();
@@ -29,6 +32,7 @@ function setUp(answers: ({ data: unknown } | Error)[]) {
     fixedParam: { sortField: 'status_priority,createTime' },
     list,
     afterFetch,
+    fetchFailureText,
     displayOrder: (rows) => displayOrder(rows),
   });
   return { ...state, list, afterFetch };
@@ -72,6 +76,14 @@ describe('useOrderList', () => {
     expect(s.tableData.data.map((r) => r.id)).toEqual([7]);
     expect(s.tableData.loading).toBe(false);
     expect(s.afterFetch).toHaveBeenCalledTimes(1);
+    expect(reportFailure).not.toHaveBeenCalled();
+  });
+
+  it("adds the list's own failure text when it has one", async () => {
+    const failure = new Error('down');
+    const s = setUp([failure], '获取订单列表失败');
+    await s.orderList();
+    expect(reportFailure).toHaveBeenCalledWith(failure, '获取订单列表失败');
   });
 
   it('resets to the reset query, page size included, and fetches', async () => {

@@ -1,5 +1,6 @@
 import { computed, nextTick, reactive } from 'vue';
 import type { OrderActionKey, OrderListData } from '@/api/order/common';
+import { reportFailure } from '@/utils/request';
 import { withActions } from './orderActions';
 
 export interface OrderQueryBase {
@@ -17,6 +18,8 @@ export interface OrderListOptions<T, Q extends OrderQueryBase> {
   /** Fixed parameters every fetch sends (the server-side sort). */
   fixedParam?: Partial<Q>;
   list: (param: Q) => Promise<{ data: OrderListData<T> | null | undefined }>;
+  /** The list's own text for a failed fetch, shown after the request layer's message. */
+  fetchFailureText?: string;
   /** Runs after a successful fetch, once the table has been redrawn. */
   afterFetch?: (rows: (T & { actions: OrderActionKey[] })[]) => void;
   /**
@@ -74,8 +77,9 @@ export function useOrderList<T extends { actions?: OrderActionKey[] }, Q extends
       tableData.total = res.data?.total ?? 0;
       await nextTick();
       options.afterFetch?.(tableData.data as never);
-    } catch {
+    } catch (e) {
       // The request layer has shown the failure; the previous rows stay.
+      if (options.fetchFailureText) reportFailure(e, options.fetchFailureText);
     } finally {
       tableData.loading = false;
     }

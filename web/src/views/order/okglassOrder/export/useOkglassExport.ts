@@ -6,24 +6,14 @@ import {
   type OkglassOrder,
 } from '@/api/order/okglass';
 import { exportOrder } from '../../shared/displayOrder';
-import { saveFile, utcDateStamp, XLSX_MIME } from '../../shared/download';
+import { utcDateStamp } from '../../shared/download';
+import { downloadWorkbook } from '../../shared/excel';
 import { checkExportRange } from '../../shared/exportRange';
 import { LIST_SORT } from '../useOkglassList';
 import { remainderWarning, SEARCH_EXPORT_BATCH } from '../../shared/remainder';
 import { buildOkglassWorkbook } from './workbook';
 
 const LOCK_BACKGROUND = 'rgba(0, 0, 0, 0.7)';
-
-async function loadExcel() {
-  const mod = await import('exceljs');
-  return (mod as unknown as { default?: typeof mod }).default ?? mod;
-}
-
-async function writeWorkbook(orders: OkglassOrder[], fileName: string) {
-  const workbook = buildOkglassWorkbook(await loadExcel(), orders);
-  const bytes = await workbook.xlsx.writeBuffer();
-  saveFile(bytes as ArrayBuffer, fileName, XLSX_MIME);
-}
 
 function errorText(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
@@ -41,7 +31,7 @@ export function useOkglassExport(state: ListState) {
   async function writeAndMark(orders: OkglassOrder[], fileName: string): Promise<boolean> {
     const ordered = exportOrder(orders);
     const ids = ordered.map((o) => o.id as number);
-    await writeWorkbook(ordered, fileName);
+    await downloadWorkbook((excel) => buildOkglassWorkbook(excel, ordered), fileName);
     try {
       await exportOkglassOrders({ ids });
     } catch {

@@ -1,5 +1,5 @@
 import type { OkglassOrder } from '@/api/order/okglass';
-import { isEmptyValue } from './checks';
+import { isEmptyValue } from '../../shared/fieldChecks';
 import type { DesignSpec } from './designs';
 
 export function deriveLensType(design: DesignSpec, toricAmount: unknown): string {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ruleError, validateNumberField } from './checks';
+import { ruleError, validateNumberField } from '../../shared/fieldChecks';
 import { AFD_DESIGN, HIGH_DESIGN, NORM_DESIGN } from './designs';
 import { CHANGE_BOUNDS, type FormKey } from './fields';
 

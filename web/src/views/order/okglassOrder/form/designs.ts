@@ -1,6 +1,6 @@
 import type { OkglassDesign, OkglassOrder } from '@/api/order/okglass';
 import { OKGLASS_DESIGNS } from '../okglassModel';
-import type { FieldRule } from './checks';
+import type { FieldRule } from '../../shared/fieldChecks';
 import {
   ADJUSTMENT_FIELDS,
   AFD_RULES,

@@ -1,5 +1,12 @@
 import type { OkglassOrder } from '@/api/order/okglass';
-import { between, isNumber, matches, quarterStep, type Bounds, type FieldRule } from './checks';
+import {
+  between,
+  isNumber,
+  matches,
+  quarterStep,
+  type Bounds,
+  type FieldRule,
+} from '../../shared/fieldChecks';
 
 export type FormKey = keyof OkglassOrder & string;
 

@@ -1,5 +1,5 @@
 import type { OkglassOrder } from '@/api/order/okglass';
-import { isEmptyValue, ruleError, validateNumberField } from './checks';
+import { isEmptyValue, rulesPass as allPass, validateNumberField } from '../../shared/fieldChecks';
 import type { DesignSpec } from './designs';
 import { CHANGE_BOUNDS, STEP_BOUNDS, type FormKey } from './fields';
 
@@ -64,10 +64,7 @@ export function ruleFieldsOfStep(design: DesignSpec, step: number): FormKey[] {
 }
 
 export function rulesPass(design: DesignSpec, keys: FormKey[], form: OkglassOrder): boolean {
-  return keys.every((k) => {
-    const rule = design.rules[k];
-    return !rule || ruleError(rule, form[k]) === undefined;
-  });
+  return allPass(design.rules, keys, form);
 }
 
 export type NextOutcome =

@@ -1,7 +1,9 @@
+import type { FormItemRule } from 'element-plus';
+
 /**
- * Value checks of the OK-lens forms. Field rules (shown under the field) and range checks
- * (red border) are deliberately separate: together they narrow e.g. the reduction to
- * −4.00…−0.25 in quarter steps while each shows its own kind of feedback.
+ * Value checks of the stepped order forms. Field rules (shown under the field) and range
+ * checks (red border) are deliberately separate: together they narrow e.g. the OK-lens
+ * reduction to −4.00…−0.25 in quarter steps while each shows its own kind of feedback.
  */
 
 export function isEmptyValue(v: unknown): boolean {
@@ -33,6 +35,14 @@ export const quarterStep =
   (v) =>
     Math.round(Number(v) * 100) % 25 === 0 ? undefined : message;
 
+/** Length in characters (not UTF-16 units) within the bounds. */
+export const lengthBetween =
+  (min: number, max: number, message: string): Check =>
+  (v) => {
+    const n = Array.from(String(v)).length;
+    return n >= min && n <= max ? undefined : message;
+  };
+
 export const matches =
   (pattern: RegExp, message: string): Check =>
   (v) =>
@@ -45,6 +55,43 @@ export function ruleError(rule: FieldRule, value: unknown): string | undefined {
     if (message) return message;
   }
   return undefined;
+}
+
+/** Every rule passes for the given fields of the form. */
+export function rulesPass(
+  rules: Partial<Record<string, FieldRule>>,
+  keys: readonly string[],
+  form: Record<string, unknown>,
+): boolean {
+  return keys.every((k) => {
+    const rule = rules[k];
+    return !rule || ruleError(rule, form[k]) === undefined;
+  });
+}
+
+/**
+ * The form's rules for the toolkit's form, so messages show under the fields. Each rule runs
+ * on leaving its field, or on change for the fields `trigger` names so.
+ */
+export function elementRules(
+  rules: Partial<Record<string, FieldRule>>,
+  trigger: (key: string) => 'blur' | 'change' = () => 'blur',
+): Record<string, FormItemRule[]> {
+  return Object.fromEntries(
+    Object.entries(rules).map(([key, rule]) => [
+      key,
+      [
+        {
+          required: !!rule?.required,
+          trigger: trigger(key),
+          validator: (_r: unknown, value: unknown, done: (e?: Error) => void) => {
+            const message = rule && ruleError(rule, value);
+            done(message ? new Error(message) : undefined);
+          },
+        },
+      ],
+    ]),
+  );
 }
 
 export interface Bounds {
