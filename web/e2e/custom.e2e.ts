@@ -2,14 +2,26 @@
 // a reviewer rejects it, the store corrects and resubmits it, the reviewer confirms it and
 // exports the search over a date range; the workbook is then opened by a real spreadsheet
 // program.
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import JSZip from 'jszip';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { API_ORIGIN, apiToken, launchBrowser, newPage, signIn, toasts } from './harness';
+import { apiToken, launchBrowser, newPage, signIn } from './harness';
+import {
+  closeReminder,
+  confirmBox,
+  convertWorkbook,
+  currentStep,
+  expectToast,
+  formItem,
+  openMenu,
+  openOrderList,
+  ordersOf as ordersOfKind,
+  rows,
+  workbookCells,
+} from './orderPages';
 
 const CUSTOMER = `吴定制${Date.now() % 100000}`;
 // Each step drives several pages on a machine shared with builds; allow it time.
@@ -29,64 +41,9 @@ afterAll(async () => {
 
 type Order = Record<string, unknown> & { id: number; orderId: string };
 
-async function ordersOf(token: string): Promise<Order[]> {
-  const query = new URLSearchParams({ pageNum: '1', pageSize: '10', customerName: CUSTOMER });
-  const response = await fetch(`${API_ORIGIN}/api/v1/order/custom/list?${query}`, {
-    headers: { Authorization: `Bearer ${token}` },
-  });
-  const envelope = (await response.json()) as { code: number; data: { orderList?: Order[] } };
-  expect(envelope.code).toBe(0);
-  return envelope.data.orderList ?? [];
-}
-
-async function closeReminder(page: Page): Promise<string> {
-  const box = page.locator('.order-alert-messagebox', { hasText: '待处理订单提醒' });
-  await box.waitFor();
-  const text = await box.innerText();
-  await box.getByRole('button', { name: '我知道了' }).click();
-  await box.waitFor({ state: 'hidden' });
-  return text;
-}
-
-async function expectToast(page: Page, text: string) {
-  await page.locator('.el-message__content', { hasText: text }).first().waitFor();
-  expect(await toasts(page)).toContain(text);
-}
-
-/** Opens a page through the side menu from a freshly loaded start page. */
-async function openMenu(page: Page, title: string) {
-  await page.goto('/home');
-  const group = page.locator('.el-sub-menu__title', { hasText: '订单管理' });
-  await group.waitFor();
-  const item = page.getByRole('menuitem', { name: title, exact: true });
-  if (!(await item.isVisible())) await group.click();
-  await item.click();
-}
-
-/** Opens the list (the demonstration orders bring up the reminder), filtered to the customer. */
-async function openList(page: Page, pendingRows = true): Promise<string> {
-  await openMenu(page, '订制片订单');
-  await closeReminder(page);
-  await page.getByPlaceholder('请输入客户姓名').fill(CUSTOMER);
-  await page.getByRole('button', { name: '查询' }).click();
-  return pendingRows ? closeReminder(page) : '';
-}
-
-const rows = (page: Page) => page.locator('.el-table__body tr.el-table__row');
-
-async function confirmBox(page: Page, question: string) {
-  const box = page.locator('.el-message-box', { hasText: question });
-  await box.waitFor();
-  await box.getByRole('button', { name: '确定' }).click();
-}
-
-function formItem(dialog: Locator, label: string): Locator {
-  return dialog
-    .locator('.el-form-item')
-    .filter({ has: dialog.page().locator('.el-form-item__label', { hasText: label }) })
-    .filter({ visible: true })
-    .first();
-}
+const ordersOf = (token: string) => ordersOfKind<Order>(token, 'custom', CUSTOMER);
+const openList = (page: Page, pendingRows = true) =>
+  openOrderList(page, '订制片订单', CUSTOMER, pendingRows);
 
 async function fillField(dialog: Locator, field: string, value: string) {
   const input = dialog.locator(`[data-field="${field}"] input, input[data-field="${field}"]`);
@@ -95,7 +52,6 @@ async function fillField(dialog: Locator, field: string, value: string) {
 }
 
 const stepTitles = (dialog: Locator) => dialog.locator('.el-step__title').allInnerTexts();
-const currentStep = (dialog: Locator) => dialog.locator('.el-step__title.is-process').innerText();
 
 /** "YYYY-MM-DD HH:mm:ss" of a local time, as the range picker writes it. */
 function pickerText(d: Date): string {
@@ -209,6 +165,7 @@ describe('custom lens orders', () => {
       await prompt.locator('textarea').fill('轴向请复核');
       await prompt.getByRole('button', { name: '确定驳回' }).click();
       await expectToast(reviewer, `订单 ${order.orderId} 已驳回`);
+      await reviewer.locator('.order-alert-messagebox', { hasText: '待处理订单提醒' }).waitFor();
       expect(await closeReminder(reviewer)).toContain('需重提订单: 1 个');
       expect(await rows(reviewer).innerText()).toContain('已驳回');
     },
@@ -281,26 +238,7 @@ describe('custom lens orders', () => {
   it(
     'the workbook opens in a spreadsheet program with its merges, signs and R/L rows',
     async () => {
-      const convert = (filter: string, outdir: string) =>
-        execFileSync(
-          'soffice',
-          [
-            `-env:UserInstallation=file://${join(workDir, 'lo-profile')}`,
-            '--headless',
-            '--convert-to',
-            filter,
-            '--outdir',
-            outdir,
-            workbook(),
-          ],
-          { stdio: 'ignore', timeout: 120_000 },
-        );
-      convert('csv:Text - txt - csv (StarCalc):44,34,76', workDir);
-      const csv = readdirSync(workDir).find((f) => f.endsWith('.csv'))!;
-      const cells = readFileSync(join(workDir, csv), 'utf8')
-        .trim()
-        .split(/\r?\n/)
-        .map((l) => l.split(','));
+      const cells = workbookCells(workbook(), workDir);
       expect(cells).toHaveLength(3);
       expect(cells[0]).toHaveLength(18);
       expect(cells[0].slice(0, 8)).toEqual([
@@ -333,8 +271,9 @@ describe('custom lens orders', () => {
 
       // Saved again by the spreadsheet program, the merges B–G over the two rows remain.
       const again = join(workDir, 'again');
-      convert('xlsx:Calc MS Excel 2007 XML', again);
-      const zip = await JSZip.loadAsync(readFileSync(join(again, 'custom.xlsx')));
+      mkdirSync(again);
+      const saved = convertWorkbook(workbook(), 'xlsx:Calc MS Excel 2007 XML', again, workDir);
+      const zip = await JSZip.loadAsync(readFileSync(saved));
       const xml = await zip.file('xl/worksheets/sheet1.xml')!.async('string');
       const merges = [...xml.matchAll(/<mergeCell ref="([A-Z]+\d+:[A-Z]+\d+)"/g)].map((m) => m[1]);
       expect(merges.sort()).toEqual(['B2:B3', 'C2:C3', 'D2:D3', 'E2:E3', 'F2:F3', 'G2:G3']);

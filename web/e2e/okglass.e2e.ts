@@ -1,13 +1,26 @@
 // The OK-lens order round trip in the browser: a store orders an AFD lens through the chooser,
 // a reviewer rejects it, the store corrects and resubmits it, the reviewer confirms it and
 // exports the page; the workbook is then opened by a real spreadsheet program.
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { API_ORIGIN, apiToken, launchBrowser, newPage, signIn, toasts } from './harness';
+import { apiToken, launchBrowser, newPage, signIn } from './harness';
+import {
+  api,
+  closeReminder,
+  confirmBox,
+  currentStep,
+  expectToast,
+  formItem,
+  openMenu,
+  openOrderList,
+  ordersOf as ordersOfKind,
+  rowOf,
+  rows,
+  workbookCells,
+} from './orderPages';
 
 const CUSTOMER = `周测试${Date.now() % 100000}`;
 // Each step drives several pages on a machine shared with builds; allow it time.
@@ -35,79 +48,12 @@ interface Order {
   notes: string;
 }
 
-async function api<T>(token: string, method: string, path: string, body?: object): Promise<T> {
-  const response = await fetch(`${API_ORIGIN}/api/v1/${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
-    body: body ? JSON.stringify(body) : undefined,
-  });
-  const envelope = (await response.json()) as { code: number; message: string; data: T };
-  if (envelope.code !== 0) throw new Error(`${path}: ${envelope.message}`);
-  return envelope.data;
-}
-
 async function ordersOf(token: string): Promise<Order[]> {
-  const query = new URLSearchParams({ pageNum: '1', pageSize: '10', customerName: CUSTOMER });
-  const data = await api<{ orderList?: Order[] }>(token, 'GET', `order/okglass/list?${query}`);
-  return data.orderList ?? [];
+  return ordersOfKind<Order>(token, 'okglass', CUSTOMER);
 }
 
-/** Closes the pending-orders reminder (shown after every fetch that finds such rows). */
-async function closeReminder(page: Page): Promise<string> {
-  const box = page.locator('.el-message-box', { hasText: '待处理订单提醒' });
-  await box.waitFor();
-  const text = await box.innerText();
-  await box.getByRole('button', { name: '我知道了' }).click();
-  await box.waitFor({ state: 'hidden' });
-  return text;
-}
-
-async function expectToast(page: Page, text: string) {
-  await page.locator('.el-message__content', { hasText: text }).first().waitFor();
-  expect(await toasts(page)).toContain(text);
-}
-
-/**
- * Opens a page through the side menu from a freshly loaded start page, so the page is created
- * anew (pages are kept alive once shown).
- */
-async function openMenu(page: Page, title: string) {
-  await page.goto('/home');
-  const group = page.locator('.el-sub-menu__title', { hasText: '订单管理' });
-  await group.waitFor();
-  const item = page.getByRole('menuitem', { name: title, exact: true });
-  if (!(await item.isVisible())) await group.click();
-  await item.click();
-}
-
-/**
- * Opens the list (the seeded demonstration orders bring up the reminder) and filters it to the
- * test customer; returns the reminder the filtered page shows, if it is expected to show one.
- */
-async function openList(page: Page, pendingRows = true): Promise<string> {
-  await openMenu(page, 'OK镜订单');
-  await closeReminder(page);
-  await page.getByPlaceholder('请输入客户姓名').fill(CUSTOMER);
-  await page.getByRole('button', { name: '查询' }).click();
-  return pendingRows ? closeReminder(page) : '';
-}
-
-const rows = (page: Page) => page.locator('.el-table__body tr.el-table__row');
-const rowOf = (page: Page, orderId: string) => rows(page).filter({ hasText: orderId });
-
-async function confirmBox(page: Page, question: string) {
-  const box = page.locator('.el-message-box', { hasText: question });
-  await box.waitFor();
-  await box.getByRole('button', { name: '确定' }).click();
-}
-
-function formItem(dialog: Locator, label: string): Locator {
-  return dialog
-    .locator('.el-form-item')
-    .filter({ has: dialog.page().locator('.el-form-item__label', { hasText: label }) })
-    .filter({ visible: true })
-    .first();
-}
+const openList = (page: Page, pendingRows = true) =>
+  openOrderList(page, 'OK镜订单', CUSTOMER, pendingRows);
 
 async function fillNumber(dialog: Locator, field: string, value: string) {
   const input = dialog.locator(`[data-field="${field}"] input`);
@@ -122,10 +68,6 @@ async function choose(dialog: Locator, label: string, option: string) {
     .locator('.el-select-dropdown__item', { hasText: option })
     .filter({ visible: true })
     .click();
-}
-
-async function currentStep(dialog: Locator): Promise<string> {
-  return dialog.locator('.el-step__title.is-process').innerText();
 }
 
 describe('OK-lens orders', () => {
@@ -329,22 +271,7 @@ describe('OK-lens orders', () => {
     'the downloaded workbook opens in a spreadsheet program',
     async () => {
       // LibreOffice reads the workbook and writes its cells as UTF-8 CSV.
-      execFileSync(
-        'soffice',
-        [
-          `-env:UserInstallation=file://${join(workDir, 'lo-profile')}`,
-          '--headless',
-          '--convert-to',
-          'csv:Text - txt - csv (StarCalc):44,34,76',
-          '--outdir',
-          workDir,
-          workbook(),
-        ],
-        { stdio: 'ignore', timeout: 120_000 },
-      );
-      const csv = readdirSync(workDir).find((f) => f.endsWith('.csv'))!;
-      const lines = readFileSync(join(workDir, csv), 'utf8').trim().split(/\r?\n/);
-      const cells = lines.map((l) => l.split(','));
+      const cells = workbookCells(workbook(), workDir);
       expect(cells).toHaveLength(3);
       expect(cells[0]).toHaveLength(35);
       expect(cells[0].slice(0, 6)).toEqual([

@@ -1,0 +1,144 @@
+// Helpers of the order browser tests: the server called directly with a token, the side menu,
+// the reminder, toasts, confirmation boxes, table rows, form items, steps and the conversion
+// of a downloaded workbook by LibreOffice.
+import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { expect } from 'vitest';
+import type { Locator, Page } from 'playwright-core';
+import { API_ORIGIN, toasts } from './harness';
+
+/** One server operation with the given token; the envelope's `data`, or a thrown message. */
+export async function api<T>(
+  token: string,
+  method: string,
+  path: string,
+  body?: object,
+): Promise<T> {
+  const response = await fetch(`${API_ORIGIN}/api/v1/${path}`, {
+    method,
+    headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+    body: body ? JSON.stringify(body) : undefined,
+  });
+  const envelope = (await response.json()) as { code: number; message: string; data: T };
+  if (envelope.code !== 0) throw new Error(`${path}: ${envelope.message}`);
+  return envelope.data;
+}
+
+/** The first page of one order kind's list for a customer, as the token's user sees it. */
+export async function ordersOf<T>(token: string, kind: string, customerName: string): Promise<T[]> {
+  const query = new URLSearchParams({ pageNum: '1', pageSize: '10', customerName });
+  const data = await api<{ orderList?: T[] }>(token, 'GET', `order/${kind}/list?${query}`);
+  return data.orderList ?? [];
+}
+
+/** Closes the pending-orders reminder (shown after every fetch that finds such rows). */
+export async function closeReminder(page: Page): Promise<string> {
+  const box = page.locator('.el-message-box', { hasText: '待处理订单提醒' });
+  await box.waitFor();
+  const text = await box.innerText();
+  await box.getByRole('button', { name: '我知道了' }).click();
+  await box.waitFor({ state: 'hidden' });
+  return text;
+}
+
+export async function expectToast(page: Page, text: string) {
+  await page.locator('.el-message__content', { hasText: text }).first().waitFor();
+  expect(await toasts(page)).toContain(text);
+}
+
+/**
+ * Opens a page through the side menu from a freshly loaded start page, so the page is created
+ * anew (pages are kept alive once shown).
+ */
+export async function openMenu(page: Page, title: string) {
+  await page.goto('/home');
+  const group = page.locator('.el-sub-menu__title', { hasText: '订单管理' });
+  await group.waitFor();
+  const item = page.getByRole('menuitem', { name: title, exact: true });
+  if (!(await item.isVisible())) await group.click();
+  await item.click();
+}
+
+/**
+ * Opens an order list from the menu (the seeded demonstration orders bring up the reminder)
+ * and filters it to one customer; returns the reminder the filtered page shows, if it is
+ * expected to show one.
+ */
+export async function openOrderList(
+  page: Page,
+  menuTitle: string,
+  customerName: string,
+  pendingRows = true,
+): Promise<string> {
+  await openMenu(page, menuTitle);
+  await closeReminder(page);
+  await page.getByPlaceholder('请输入客户姓名').fill(customerName);
+  await page.getByRole('button', { name: '查询' }).click();
+  return pendingRows ? closeReminder(page) : '';
+}
+
+export const rows = (page: Page) => page.locator('.el-table__body tr.el-table__row');
+export const rowOf = (page: Page, orderId: string) => rows(page).filter({ hasText: orderId });
+
+export async function confirmBox(page: Page, question: string) {
+  const box = page.locator('.el-message-box', { hasText: question });
+  await box.waitFor();
+  await box.getByRole('button', { name: '确定' }).click();
+}
+
+/** The visible form item of a dialog with the given label. */
+export function formItem(dialog: Locator, label: string): Locator {
+  return dialog
+    .locator('.el-form-item')
+    .filter({ has: dialog.page().locator('.el-form-item__label', { hasText: label }) })
+    .filter({ visible: true })
+    .first();
+}
+
+export async function currentStep(dialog: Locator): Promise<string> {
+  return dialog.locator('.el-step__title.is-process').innerText();
+}
+
+/**
+ * Has LibreOffice convert a workbook with the given filter into `outDir` (a profile of its own
+ * under `workDir`) and gives the converted file's path.
+ */
+export function convertWorkbook(
+  workbook: string,
+  filter: string,
+  outDir: string,
+  workDir: string,
+): string {
+  execFileSync(
+    'soffice',
+    [
+      `-env:UserInstallation=file://${join(workDir, 'lo-profile')}`,
+      '--headless',
+      '--convert-to',
+      filter,
+      '--outdir',
+      outDir,
+      workbook,
+    ],
+    { stdio: 'ignore', timeout: 120_000 },
+  );
+  const extension = filter.split(':')[0];
+  const name = readdirSync(outDir).find((f) => f.endsWith(`.${extension}`));
+  if (!name) throw new Error(`LibreOffice wrote no .${extension} file`);
+  return join(outDir, name);
+}
+
+/** A workbook's first sheet as UTF-8 CSV cells, read by LibreOffice. */
+export function workbookCells(workbook: string, workDir: string): string[][] {
+  const csv = convertWorkbook(
+    workbook,
+    'csv:Text - txt - csv (StarCalc):44,34,76',
+    workDir,
+    workDir,
+  );
+  return readFileSync(csv, 'utf8')
+    .trim()
+    .split(/\r?\n/)
+    .map((l) => l.split(','));
+}
