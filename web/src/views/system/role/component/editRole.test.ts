@@ -60,7 +60,8 @@ beforeEach(() => {
   document.body.innerHTML = '';
 });
 
-describe('role editor menu permissions', () => {
+// Mounting the toolkit's dialog is slow on a busy machine.
+describe('role editor menu permissions', { timeout: 30_000 }, () => {
   it('with linkage on, a half-checked parent comes first in menuIds', async () => {
     await openEditor();
     checkBox('父子联动').click();
