@@ -1,13 +1,13 @@
 import { ElMessage } from 'element-plus';
 import { i18n } from '@/i18n';
-import apiClient from '@/utils/request';
+import { removeCache } from '@/api/system/monitor';
 import { sessionStore } from '@/utils/storage';
 
 /** Drops the menu from the session and the server's caches, then reloads for a fresh menu. */
 export async function clearCache(): Promise<void> {
   sessionStore.remove('userMenu');
   try {
-    await apiClient({ url: '/api/v1/system/cache/remove', method: 'delete' });
+    await removeCache();
   } catch {
     return; // shown by the request client
   }
