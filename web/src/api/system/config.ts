@@ -1,6 +1,6 @@
 import apiClient from '@/utils/request';
 
-export interface SysConfig {
+export type SysConfig = {
   configId: number;
   configName: string;
   configKey: string;
@@ -9,7 +9,7 @@ export interface SysConfig {
   configType: string;
   remark: string;
   createdAt?: string;
-}
+};
 
 export interface ConfigQuery {
   dateRange: string[];

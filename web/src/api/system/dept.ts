@@ -1,6 +1,6 @@
 import apiClient from '@/utils/request';
 
-export interface Dept {
+export type Dept = {
   deptId: number;
   parentId: number;
   deptName: string;
@@ -11,7 +11,7 @@ export interface Dept {
   status: number;
   createdAt?: string;
   children?: Dept[];
-}
+};
 
 export interface DeptQuery {
   pageNum: number;

@@ -1,13 +1,13 @@
 import apiClient from '@/utils/request';
 
-export interface DictType {
+export type DictType = {
   dictId: number;
   dictName: string;
   dictType: string;
   status: number;
   remark: string;
   createdAt?: string;
-}
+};
 
 export interface DictTypeQuery {
   pageNum: number;
@@ -18,7 +18,7 @@ export interface DictTypeQuery {
   dateRange: string[];
 }
 
-export interface DictEntry {
+export type DictEntry = {
   dictCode: number;
   dictType: string;
   dictLabel: string;
@@ -28,7 +28,7 @@ export interface DictEntry {
   status: number;
   remark: string;
   createdAt?: string;
-}
+};
 
 export interface DictEntryQuery {
   pageNum: number;

@@ -1,6 +1,6 @@
 import apiClient from '@/utils/request';
 
-export interface Post {
+export type Post = {
   postId: number;
   postCode: string;
   postName: string;
@@ -8,7 +8,7 @@ export interface Post {
   status: number;
   remark: string;
   createdAt?: string;
-}
+};
 
 export interface PostQuery {
   postName: string;

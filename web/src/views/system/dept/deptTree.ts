@@ -7,12 +7,12 @@ export function buildDeptTree(list: Dept[]): Dept[] {
 }
 
 /** A choice of the parent chooser. */
-export interface ParentOption {
+export type ParentOption = {
   deptId: number;
   /** The name, followed by " (n) " when the department has n children on offer. */
   label: string;
   children?: ParentOption[];
-}
+};
 
 /**
  * The parent choices for a department being edited: the tree without that department and

@@ -1,8 +1,10 @@
 import type { ComposeOption } from 'echarts/core';
 import type { GaugeSeriesOption } from 'echarts/charts';
-import type { TooltipComponentOption } from 'echarts/components';
+import type { AriaComponentOption, TooltipComponentOption } from 'echarts/components';
 
-export type GaugeOption = ComposeOption<GaugeSeriesOption | TooltipComponentOption>;
+export type GaugeOption = ComposeOption<
+  GaugeSeriesOption | TooltipComponentOption | AriaComponentOption
+>;
 
 /** The dial's colour bands, by share of the range. */
 const BANDS: [number, string][] = [
@@ -15,6 +17,7 @@ const BANDS: [number, string][] = [
 /** One per-cent gauge: series `seriesName` showing `value` under `valueName`. */
 export function gaugeOption(seriesName: string, valueName: string, value: number): GaugeOption {
   return {
+    aria: { enabled: true },
     tooltip: { formatter: '{a} <br/>{b} : {c}%' },
     series: [
       {
