@@ -1,14 +1,18 @@
 import { describe, expect, it } from 'vitest';
 import { mount } from '@vue/test-utils';
-import ElementPlus from 'element-plus';
+import { ElButton, ElCol, ElForm, ElFormItem, ElInput, ElRow } from 'element-plus';
 import SearchForm from './searchForm.vue';
 
 function mountForm() {
   return mount(SearchForm, {
     props: { query: { pageNum: 1, pageSize: 10 }, requestMethodOptions: [] },
     global: {
-      plugins: [ElementPlus],
+      components: { ElForm, ElFormItem, ElRow, ElCol, ElButton, ElInput },
       stubs: {
+        ElSelect: true,
+        ElOption: true,
+        ElDatePicker: true,
+        ElIcon: { template: '<i><slot /></i>' },
         'ele-Search': true,
         'ele-Refresh': true,
         'ele-ArrowUp': { template: '<i>↑</i>' },
@@ -29,7 +33,8 @@ function layout(wrapper: ReturnType<typeof mountForm>) {
   };
 }
 
-describe('operation log search form', () => {
+// Mounting Element Plus forms is slow on a busy machine.
+describe('operation log search form', { timeout: 20_000 }, () => {
   it('starts collapsed, expands to the second row, and collapses again', async () => {
     const wrapper = mountForm();
     const collapsed = {
