@@ -101,7 +101,7 @@ measure() {  # measure <engine>
       [ "$(echo "$body" | json_field data.total)" -ge "$expected" ] ||
         { echo "bench: $path total is below $expected: ${body:0:300}" >&2; exit 1; }
     fi
-    out=$(LANXI_BENCH_TOKEN=$token wrk -t"$threads" -c"$connections" -d"$duration" --latency \
+    out=$(LANXI_BENCH_TOKEN=$token wrk -t"$threads" -c"$connections" -d"$duration" --timeout 30s --latency \
       -s "$bench_dir/bearer.lua" "$url")
     if echo "$out" | grep -q 'Non-2xx'; then echo "bench: HTTP errors on $path" >&2; exit 1; fi
     rps=$(echo "$out" | awk '/^Requests\/sec/ {print $2}')

@@ -1,8 +1,10 @@
--- Bulk load for the list benchmark (SQLite): :rows OK-lens orders over the three seeded
--- franchise stores, one a minute from 2025-01-01, with the status mix of a running system.
--- The bench substitutes ROWS before running it.
-WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ROWS),
-stores(slot, id, name) AS (
+-- Bulk load of the list benchmark (SQLite): @ROWS@ orders of each kind over the three seeded
+-- franchise stores, one a minute from 2025-01-01, with the status mix of a running system and
+-- Chinese customer names of two and three characters; then the name index of those orders, and
+-- @LOGROWS@ operation-log and sign-in-log rows. The bench substitutes @ROWS@ and @LOGROWS@.
+
+WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < @ROWS@),
+stores(slot, id, dept_name) AS (
   SELECT 0, id, dept_name FROM sys_dept WHERE dept_name = '杭州西湖加盟店'
   UNION ALL SELECT 1, id, dept_name FROM sys_dept WHERE dept_name = '宁波海曙加盟店'
   UNION ALL SELECT 2, id, dept_name FROM sys_dept WHERE dept_name = '温州鹿城加盟店')
@@ -10,11 +12,12 @@ INSERT INTO okglass_order (order_id, dept_id, dept_name, create_by, order_type, 
   age, eye_side, shipping_address, contact_person, phone, sphere, cylinder, axis, reduction,
   positioning_arc, order_diameter, fk3_mm, afd_info, lens_type, notes, status, reject_reason,
   exported, create_time, modify_time)
-SELECT 'BK' || printf('%09d', x), s.id, s.name, 0,
+SELECT 'BK' || printf('%09d', x), s.id, s.dept_name, 0,
   CASE x % 3 WHEN 0 THEN 'afd' WHEN 1 THEN 'high' ELSE 'norm' END,
-  '客户' || (x % 50000), 8 + x % 10, CASE x % 2 WHEN 0 THEN 'R' ELSE 'L' END,
-  '浙江省杭州市测试路 ' || (x % 500) || ' 号', '联系人' || (x % 300),
-  '13' || printf('%09d', (x * 7919) % 1000000000),
+  substr('王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹', x % 30 + 1, 1) || substr('伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉萍红娥玲芬燕彬鹏辉建国文斌宇浩凯健俊帆帅旭宁龙欣佳琪雪梅慧晶莉婷萌颖倩', (x / 30) % 60 + 1, 1) ||
+    CASE WHEN x % 3 = 0 THEN '' ELSE substr('伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉萍红娥玲芬燕彬鹏辉建国文斌宇浩凯健俊帆帅旭宁龙欣佳琪雪梅慧晶莉婷萌颖倩', (x / 1800) % 60 + 1, 1) END,
+  8 + x % 10, CASE x % 2 WHEN 0 THEN 'R' ELSE 'L' END,
+  '浙江省杭州市测试路 ' || (x % 500) || ' 号', '联系人' || (x % 300), '13' || printf('%09d', (x * 7919) % 1000000000),
   -0.25 * (x % 24), -0.25 * (x % 8), x % 181, -0.25 * (1 + x % 16), 38 + 0.25 * (x % 41),
   9.6 + 0.1 * (x % 21), 42.0, CASE x % 3 WHEN 0 THEN '2档' ELSE '' END,
   CASE x % 3 WHEN 0 THEN 'AFD片' WHEN 1 THEN '高定片' ELSE '标定片' END, '',
@@ -25,4 +28,93 @@ SELECT 'BK' || printf('%09d', x), s.id, s.name, 0,
   datetime('2025-01-01 00:00:00', '+' || x || ' minutes'),
   datetime('2025-01-01 00:00:00', '+' || x || ' minutes')
 FROM n JOIN stores s ON s.slot = x % 3;
+
+WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < @ROWS@),
+stores(slot, id, dept_name) AS (
+  SELECT 0, id, dept_name FROM sys_dept WHERE dept_name = '杭州西湖加盟店'
+  UNION ALL SELECT 1, id, dept_name FROM sys_dept WHERE dept_name = '宁波海曙加盟店'
+  UNION ALL SELECT 2, id, dept_name FROM sys_dept WHERE dept_name = '温州鹿城加盟店')
+INSERT INTO custom_order (order_id, dept_id, dept_name, create_by, product_name, product_series,
+  refractive_index, shipping_address, contact_person, phone, customer_name, right_eye_sphere,
+  left_eye_sphere, notes, status, reject_reason, exported, create_time, modify_time)
+SELECT 'BC' || printf('%09d', x), s.id, s.dept_name, 0,
+  CASE x % 4 WHEN 0 THEN '控焦星-周边离焦' WHEN 1 THEN '渐进多焦点' WHEN 2 THEN '单光非球面'
+       ELSE '防蓝光单光' END,
+  '1.60 MR-8', 1.6, '浙江省杭州市测试路 ' || (x % 500) || ' 号', '联系人' || (x % 300), '13' || printf('%09d', (x * 7919) % 1000000000),
+  substr('王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹', x % 30 + 1, 1) || substr('伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉萍红娥玲芬燕彬鹏辉建国文斌宇浩凯健俊帆帅旭宁龙欣佳琪雪梅慧晶莉婷萌颖倩', (x / 30) % 60 + 1, 1) ||
+    CASE WHEN x % 3 = 0 THEN '' ELSE substr('伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉萍红娥玲芬燕彬鹏辉建国文斌宇浩凯健俊帆帅旭宁龙欣佳琪雪梅慧晶莉婷萌颖倩', (x / 1800) % 60 + 1, 1) END,
+  -0.25 * (x % 24), -0.25 * (x % 20), '',
+  CASE WHEN x % 100 < 3 THEN 'pending' WHEN x % 100 < 5 THEN 'rejected'
+       WHEN x % 100 < 8 THEN 'deleted' WHEN x % 100 < 20 THEN 'completed' ELSE 'confirmed' END,
+  CASE WHEN x % 100 BETWEEN 3 AND 4 THEN '参数需复核' ELSE '' END,
+  CASE WHEN x % 100 >= 8 AND x % 2 = 0 THEN 1 ELSE 0 END,
+  datetime('2025-01-01 00:00:00', '+' || x || ' minutes'),
+  datetime('2025-01-01 00:00:00', '+' || x || ' minutes')
+FROM n JOIN stores s ON s.slot = x % 3;
+
+WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < @ROWS@),
+stores(slot, id, dept_name) AS (
+  SELECT 0, id, dept_name FROM sys_dept WHERE dept_name = '杭州西湖加盟店'
+  UNION ALL SELECT 1, id, dept_name FROM sys_dept WHERE dept_name = '宁波海曙加盟店'
+  UNION ALL SELECT 2, id, dept_name FROM sys_dept WHERE dept_name = '温州鹿城加盟店')
+INSERT INTO tiantong_order (order_id, dept_id, dept_name, create_by, customer_name, phone, gender,
+  age, fitting_institution, right_eye_lens_type, left_eye_lens_type, right_eye_ac, left_eye_ac,
+  status, reject_reason, exported, create_time, modify_time)
+SELECT 'BT' || printf('%09d', x), s.id, s.dept_name, 0,
+  substr('王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹', x % 30 + 1, 1) || substr('伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉萍红娥玲芬燕彬鹏辉建国文斌宇浩凯健俊帆帅旭宁龙欣佳琪雪梅慧晶莉婷萌颖倩', (x / 30) % 60 + 1, 1) ||
+    CASE WHEN x % 3 = 0 THEN '' ELSE substr('伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂英华玉萍红娥玲芬燕彬鹏辉建国文斌宇浩凯健俊帆帅旭宁龙欣佳琪雪梅慧晶莉婷萌颖倩', (x / 1800) % 60 + 1, 1) END,
+  '13' || printf('%09d', (x * 7919) % 1000000000), CASE x % 2 WHEN 0 THEN '男' ELSE '女' END, 8 + x % 10, s.dept_name,
+  CASE x % 3 WHEN 0 THEN '普通常规片' WHEN 1 THEN '散光片' ELSE '优化常规片' END,
+  CASE (x / 3) % 3 WHEN 0 THEN '普通常规片' WHEN 1 THEN '散光片' ELSE '优化常规片' END,
+  '42.00', '42.25',
+  CASE WHEN x % 100 < 3 THEN 'pending' WHEN x % 100 < 5 THEN 'rejected'
+       WHEN x % 100 < 8 THEN 'deleted' WHEN x % 100 < 20 THEN 'completed' ELSE 'confirmed' END,
+  CASE WHEN x % 100 BETWEEN 3 AND 4 THEN '参数需复核' ELSE '' END,
+  CASE WHEN x % 100 >= 8 AND x % 2 = 0 THEN 1 ELSE 0 END,
+  datetime('2025-01-01 00:00:00', '+' || x || ' minutes'),
+  datetime('2025-01-01 00:00:00', '+' || x || ' minutes')
+FROM n JOIN stores s ON s.slot = x % 3;
+
+-- The name index, as the server keeps it for the orders it writes.
+WITH RECURSIVE piece(id, name, k) AS (
+  SELECT id, lower(customer_name), 1 FROM okglass_order WHERE customer_name <> ''
+  UNION ALL SELECT id, name, k + 1 FROM piece WHERE k < length(name))
+INSERT OR IGNORE INTO okglass_order_name_gram (field, gram, order_ref)
+SELECT 'customer_name', substr(name, k, 2), id FROM piece;
+WITH RECURSIVE piece(id, name, k) AS (
+  SELECT id, lower(customer_name), 1 FROM custom_order WHERE customer_name <> ''
+  UNION ALL SELECT id, name, k + 1 FROM piece WHERE k < length(name))
+INSERT OR IGNORE INTO custom_order_name_gram (field, gram, order_ref)
+SELECT 'customer_name', substr(name, k, 2), id FROM piece;
+WITH RECURSIVE piece(id, name, k) AS (
+  SELECT id, lower(product_name), 1 FROM custom_order WHERE product_name <> ''
+  UNION ALL SELECT id, name, k + 1 FROM piece WHERE k < length(name))
+INSERT OR IGNORE INTO custom_order_name_gram (field, gram, order_ref)
+SELECT 'product_name', substr(name, k, 2), id FROM piece;
+WITH RECURSIVE piece(id, name, k) AS (
+  SELECT id, lower(customer_name), 1 FROM tiantong_order WHERE customer_name <> ''
+  UNION ALL SELECT id, name, k + 1 FROM piece WHERE k < length(name))
+INSERT OR IGNORE INTO tiantong_order_name_gram (field, gram, order_ref)
+SELECT 'customer_name', substr(name, k, 2), id FROM piece;
+
+-- Log rows spread over a year.
+WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < @LOGROWS@)
+INSERT INTO sys_oper_log (title, business_type, method, request_method, operator_type, oper_name,
+  dept_id, dept_name, oper_url, oper_ip, oper_location, oper_param, json_result, status,
+  error_msg, oper_time)
+SELECT CASE x % 4 WHEN 0 THEN '用户管理' WHEN 1 THEN '岗位管理' WHEN 2 THEN 'OK镜订单' ELSE '字典管理' END,
+  0, 'api/v1/system/post/edit',
+  CASE x % 3 WHEN 0 THEN 'POST' WHEN 1 THEN 'PUT' ELSE 'DELETE' END, 1, 'clerk' || (x % 50), 1,
+  '总部', '/api/v1/system/post/edit', '10.0.' || (x % 200) || '.' || (x % 250), '内网IP',
+  '{"postId":' || x || ',"postName":"岗位' || x || '"}', '{"code":0,"message":"操作成功"}',
+  x % 2, '', datetime('2025-01-01 00:00:00', '+' || (x * 30) || ' seconds')
+FROM n;
+WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < @LOGROWS@)
+INSERT INTO sys_login_log (login_name, ipaddr, login_location, browser, os, status, msg,
+  login_time, module)
+SELECT 'clerk' || (x % 50), '10.0.' || (x % 200) || '.' || (x % 250), '内网IP', 'Chrome',
+  'Windows 10', x % 2, CASE x % 2 WHEN 1 THEN '登录成功' ELSE '用户名或密码错误' END,
+  datetime('2025-01-01 00:00:00', '+' || (x * 30) || ' seconds'), '系统后台'
+FROM n;
+
 ANALYZE;

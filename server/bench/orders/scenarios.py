@@ -1,7 +1,8 @@
-"""The list requests of the order benchmark and the SQL they run, one table for both.
+"""The list requests of the benchmark and the SQL the server runs for each, one table for both.
 
-Each scenario names the signed-in account, the query string of GET /api/v1/order/okglass/list
-and the WHERE clause the server builds for it (for the query plans)."""
+Each scenario names the signed-in account, the operation path with its query string, and the
+statements the server runs for it with the values written in (for the direct-SQL comparison and
+the query plans). STORE1_DEPT stands for the key of 杭州西湖加盟店."""
 
 import json
 import sys
@@ -9,30 +10,101 @@ import urllib.parse
 import urllib.request
 
 SORTED = {"sortField": "status_priority,createTime", "sortOrder": "desc,desc"}
-
-# (name, account, extra query, WHERE of the server's query, offset)
-SCENARIOS = [
-    ("first page (baseline)", "reviewer", {}, "status <> 'deleted'", 0),
-    ("own store, scope 3", "store1", {}, "status <> 'deleted' AND dept_id = STORE1_DEPT", 0),
-    ("status pending", "reviewer", {"orderStatus": "pending"},
-     "status <> 'deleted' AND status = 'pending'", 0),
-    ("phone last four", "reviewer", {"phone": "4242"},
-     "status <> 'deleted' AND phone_tail = '4242'", 0),
-    ("customer contains", "reviewer", {"customerName": "客户4242"},
-     "status <> 'deleted' AND customer_name LIKE '%客户4242%' ESCAPE '\\'", 0),
-    ("one week, not exported", "reviewer",
-     {"startDate": "2026-03-01 00:00:00", "endDate": "2026-03-07 00:00:00", "exported": "0"},
-     "status <> 'deleted' AND exported = 0 AND create_time >= '2026-03-01 00:00:00' "
-     "AND create_time < '2026-03-08 00:00:00'", 0),
-    ("page 500", "reviewer", {"pageNum": "500"}, "status <> 'deleted'", 4990),
-]
-
 ORDER_BY = "status_priority DESC, create_time DESC, id DESC"
+KINDS = [("okglass", "OK-lens"), ("custom", "custom"), ("tiantong", "partner")]
+# Customer names of the loaded rows: a surname and one or two given names.
+TWO_CHARS, THREE_CHARS = "王芳", "李娜华"
+PROBE_LIMIT = 1000
 
 
-def query_string(extra):
-    params = {"pageNum": "1", "pageSize": "10", **SORTED, **extra}
-    return urllib.parse.urlencode(params, quote_via=urllib.parse.quote)
+def characters(text):
+    return list(text.lower())
+
+
+def name_condition(kind, column, text):
+    """The server's condition for a contained name: the rarest pair's candidates, then LIKE."""
+    chars = characters(text)
+    pairs = sorted({chars[i] + chars[i + 1] for i in range(len(chars) - 1)})
+    table = "%s_order_name_gram" % kind
+    probes = ["SELECT COUNT(*) FROM (SELECT 1 FROM %s WHERE field = '%s' AND gram = '%s' LIMIT %d) "
+              "probe" % (table, column, pair, PROBE_LIMIT) for pair in pairs]
+    # The bench picks the rarest pair the way the server does, from the probes' answers.
+    return probes, ("(id IN (SELECT order_ref FROM %s WHERE field = '%s' AND gram = '{rarest}')) "
+                    "AND %s LIKE '%%%s%%' ESCAPE '\\'" % (table, column, column, text))
+
+
+def order_scenarios():
+    out = []
+    for kind, label in KINDS:
+        table = kind + "_order"
+        path = "/api/v1/order/%s/list?" % kind
+
+        def add(name, account, extra, where, tallied, offset=0, probes=(), kind=kind):
+            count = ("SELECT CAST(COALESCE(SUM(n), 0) AS BIGINT) FROM %s_order_tally WHERE %s" %
+                     (kind, where)) if tallied else "SELECT COUNT(*) FROM %s_order WHERE %s" % (
+                         kind, where)
+            page = ("SELECT * FROM {t} WHERE id IN (SELECT id FROM {t} WHERE {w} ORDER BY {o} "
+                    "LIMIT 10 OFFSET {f}) ORDER BY {o}").format(t=kind + "_order", w=where,
+                                                               o=ORDER_BY, f=offset)
+            params = {"pageNum": str(offset // 10 + 1), "pageSize": "10", **SORTED, **extra}
+            out.append({"name": "%s: %s" % (label, name), "account": account,
+                        "path": "/api/v1/order/%s/list?" % kind +
+                        urllib.parse.urlencode(params, quote_via=urllib.parse.quote),
+                        "probes": list(probes), "sql": [count, page]})
+
+        listable = "status <> 'deleted'"
+        add("first page", "reviewer", {}, listable, True)
+        add("own store", "store1", {}, listable + " AND (dept_id = STORE1_DEPT)", True)
+        add("status pending", "reviewer", {"orderStatus": "pending"},
+            listable + " AND status = 'pending'", True)
+        add("phone last four", "reviewer", {"phone": "4242"},
+            listable + " AND phone_tail = '4242'", False)
+        for text in (TWO_CHARS, THREE_CHARS):
+            probes, condition = name_condition(kind, "customer_name", text)
+            add("name contains %d chars" % len(text), "reviewer", {"customerName": text},
+                listable + " AND " + condition, False, probes=probes)
+        add("one week not exported", "reviewer",
+            {"startDate": "2026-03-01 00:00:00", "endDate": "2026-03-07 00:00:00",
+             "exported": "0"},
+            listable + " AND exported = 0 AND create_time >= '2026-03-01 00:00:00' AND "
+            "create_time < '2026-03-08 00:00:00'", False)
+        add("page 500", "reviewer", {}, listable, True, offset=4990)
+    return out
+
+
+def log_scenarios():
+    out = []
+
+    def add(name, path, params, table, where, offset=0):
+        count = "SELECT CAST(COALESCE(SUM(n), 0) AS BIGINT) FROM %s_tally%s" % (
+            table, " WHERE " + where if where else "")
+        page = "SELECT * FROM %s%s ORDER BY id DESC LIMIT 10 OFFSET %d" % (
+            table, " WHERE " + where if where else "", offset)
+        query = {"pageNum": str(offset // 10 + 1), "pageSize": "10", **params}
+        out.append({"name": name, "account": "admin",
+                    "path": path + "?" + urllib.parse.urlencode(query, quote_via=urllib.parse.quote),
+                    "probes": [], "sql": [count, page]})
+
+    add("operation log: page 1", "/api/v1/system/operLog/list", {}, "sys_oper_log", "")
+    add("operation log: page 500", "/api/v1/system/operLog/list", {}, "sys_oper_log", "", 4990)
+    add("operation log: module", "/api/v1/system/operLog/list", {"title": "岗位"},
+        "sys_oper_log", "title LIKE '%岗位%' ESCAPE '\\'")
+    add("operation log: operator", "/api/v1/system/operLog/list", {"operName": "clerk7"},
+        "sys_oper_log", "oper_name LIKE '%clerk7%' ESCAPE '\\'")
+    add("sign-in log: page 1", "/api/v1/system/loginLog/list", {}, "sys_login_log", "")
+    add("sign-in log: page 500", "/api/v1/system/loginLog/list", {}, "sys_login_log", "", 4990)
+    add("sign-in log: account", "/api/v1/system/loginLog/list", {"userName": "clerk7"},
+        "sys_login_log", "login_name LIKE '%clerk7%' ESCAPE '\\'")
+    return out
+
+
+BASELINE = {"name": "dictionary read (small call)", "account": "admin",
+            "path": "/api/v1/system/dict/data/getDictData?dictType=sys_user_sex&defaultValue=",
+            "probes": [], "sql": []}
+
+
+def scenarios():
+    return [BASELINE] + order_scenarios() + log_scenarios()
 
 
 def call(base, method, path, token=None, body=None):
@@ -61,24 +133,21 @@ def main():
     command = sys.argv[1]
     if command == "tokens":  # base password → "account token" lines
         base, password = sys.argv[2], sys.argv[3]
-        for user in sorted({s[1] for s in SCENARIOS}):
+        for user in sorted({s["account"] for s in scenarios()}):
             print(user, sign_in(base, user, password))
-    elif command == "requests":  # "index account path" lines
-        for i, (_, account, extra, _, _) in enumerate(SCENARIOS):
-            print(i, account, "/api/v1/order/okglass/list?" + query_string(extra))
+    elif command == "list":  # "index account path" lines
+        for i, s in enumerate(scenarios()):
+            print(i, s["account"], s["path"])
     elif command == "name":
-        print(SCENARIOS[int(sys.argv[2])][0])
-    elif command == "check":  # base token path → total, or exit 1 on a refusal
+        print(scenarios()[int(sys.argv[2])]["name"])
+    elif command == "check":  # base token path → total ("-" without one), exit 1 on a refusal
         answer = call(sys.argv[2], "GET", sys.argv[4], token=sys.argv[3])
         if answer["code"] != 0:
             sys.exit("refused: " + answer["message"])
-        print(answer["data"]["total"])
-    elif command == "sql":  # the page query of each scenario, for EXPLAIN
-        for name, _, _, where, offset in SCENARIOS:
-            print("@@ " + name)
-            print("SELECT id FROM okglass_order WHERE %s ORDER BY %s LIMIT 10 OFFSET %d;"
-                  % (where, ORDER_BY, offset))
-            print("SELECT COUNT(*) FROM okglass_order WHERE %s;" % where)
+        data = answer["data"]
+        print(data.get("total", "-") if isinstance(data, dict) else "-")
+    elif command == "json":  # every scenario with its SQL, for the driver of direct runs
+        print(json.dumps(scenarios(), ensure_ascii=False))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,8 @@
 #include "auth/session.hpp"
 
+#include <mutex>
+#include <unordered_map>
+
 #include "util/clock.hpp"
 #include "util/crypto.hpp"
 #include "util/user_agent.hpp"
@@ -10,6 +13,47 @@ namespace {
 
 // The idle clock is written at most this often, so that reads stay reads.
 constexpr std::int64_t kTouchIntervalSeconds = 30;
+// Signed-in users remembered at most; the memory is emptied when it is full.
+constexpr std::size_t kRememberedSessions = 10000;
+
+// A signed-in user as last read, trusted only while the database's auth epoch (see migration
+// auth_epoch) still has the value read before that reading.
+struct Remembered {
+  Principal principal;
+  std::int64_t epoch = 0;
+  std::int64_t last_seen_unix = 0;
+  std::int64_t expires_unix = 0;
+};
+
+class RememberedSessions {
+ public:
+  std::optional<Remembered> find(const std::string& token_hash, std::int64_t epoch) {
+    std::lock_guard lock(mutex_);
+    const auto found = sessions_.find(token_hash);
+    if (found == sessions_.end() || found->second.epoch != epoch) return std::nullopt;
+    return found->second;
+  }
+  void keep(const std::string& token_hash, Remembered remembered) {
+    std::lock_guard lock(mutex_);
+    if (sessions_.size() >= kRememberedSessions) sessions_.clear();
+    sessions_[token_hash] = std::move(remembered);
+  }
+  void touched(const std::string& token_hash, std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    const auto found = sessions_.find(token_hash);
+    if (found != sessions_.end()) found->second.last_seen_unix = now;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<std::string, Remembered> sessions_;
+};
+
+RememberedSessions remembered_sessions;
+
+std::int64_t auth_epoch(db::Connection& db) {
+  return db.scalar("SELECT value FROM auth_epoch WHERE id = 1");
+}
 
 }  // namespace
 
@@ -68,21 +112,34 @@ std::optional<Principal> load_principal(db::Connection& db, std::int64_t user_id
 std::optional<Principal> authenticate(db::Connection& db, const Settings& settings,
                                       const std::string& token) {
   if (token.empty() || token.size() > 256) return std::nullopt;
-  auto s = db.query_one(
-      "SELECT id, user_id, last_seen_unix, expires_unix, revoked FROM sys_session "
-      "WHERE token_hash = ?",
-      {util::sha256_hex(token)});
-  if (!s || s->i64("revoked") != 0) return std::nullopt;
-  std::int64_t now = util::now_unix();
-  if (now >= s->i64("expires_unix")) return std::nullopt;
-  if (now >= s->i64("last_seen_unix") + settings.session_idle_minutes * 60) return std::nullopt;
-  auto p = load_principal(db, s->i64("user_id"));
-  if (!p) return std::nullopt;
-  p->session_id = s->i64("id");
-  if (now - s->i64("last_seen_unix") >= kTouchIntervalSeconds) {
-    db.execute("UPDATE sys_session SET last_seen_unix = ? WHERE id = ?", {now, p->session_id});
+  const std::string token_hash = util::sha256_hex(token);
+  // Read before the session and the user, so that a change committed after this read shows as
+  // a new epoch on the next request.
+  const std::int64_t epoch = auth_epoch(db);
+  const std::int64_t now = util::now_unix();
+  const std::int64_t idle = settings.session_idle_minutes * 60;
+  auto remembered = remembered_sessions.find(token_hash, epoch);
+  // A remembered session that looks idle is read again: another instance may have used it.
+  if (!remembered || now >= remembered->expires_unix || now >= remembered->last_seen_unix + idle) {
+    auto s = db.query_one(
+        "SELECT id, user_id, last_seen_unix, expires_unix, revoked FROM sys_session "
+        "WHERE token_hash = ?",
+        {token_hash});
+    if (!s || s->i64("revoked") != 0) return std::nullopt;
+    if (now >= s->i64("expires_unix")) return std::nullopt;
+    if (now >= s->i64("last_seen_unix") + idle) return std::nullopt;
+    auto p = load_principal(db, s->i64("user_id"));
+    if (!p) return std::nullopt;
+    p->session_id = s->i64("id");
+    remembered = Remembered{std::move(*p), epoch, s->i64("last_seen_unix"), s->i64("expires_unix")};
+    remembered_sessions.keep(token_hash, *remembered);
   }
-  return p;
+  if (now - remembered->last_seen_unix >= kTouchIntervalSeconds) {
+    db.execute("UPDATE sys_session SET last_seen_unix = ? WHERE id = ?",
+               {now, remembered->principal.session_id});
+    remembered_sessions.touched(token_hash, now);
+  }
+  return std::move(remembered->principal);
 }
 
 void revoke_session(db::Connection& db, std::int64_t session_id) {

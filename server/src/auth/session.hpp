@@ -22,7 +22,11 @@ NewSession open_session(db::Connection& db, const Settings& settings, std::int64
                         const std::string& user_agent);
 
 // The principal behind a token, or nothing when the token is unknown, revoked, idle for too long,
-// past its absolute lifetime, or its user is disabled. Refreshes the idle clock.
+// past its absolute lifetime, or its user is disabled. Refreshes the idle clock (at most every
+// 30 s, as a statement of its own). Users are remembered in memory between requests and read
+// again whenever the database's auth epoch has moved, so a revocation or any change of a user,
+// role, grant or department counts from the next request, whichever instance made it. Call it
+// outside a transaction.
 std::optional<Principal> authenticate(db::Connection& db, const Settings& settings,
                                       const std::string& token);
 

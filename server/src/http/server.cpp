@@ -63,6 +63,9 @@ Server::Server(const Settings& settings, const Registry& registry, db::Pool& poo
   // httplib owns the queue it gets from this factory.
   server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   server_->set_payload_max_length(static_cast<std::size_t>(settings.body_max_bytes));
+  // Without it an answer's header and body writes meet Nagle's algorithm and the client's
+  // delayed acknowledgement: every answer on a kept-alive connection would wait ~40 ms.
+  server_->set_tcp_nodelay(true);
   install_routes();
 }
 
@@ -178,12 +181,7 @@ Reply Server::run_operation(const Route& route, const httplib::Request& req, Con
     try {
       if (route.access.kind != Access::Kind::open || !bearer_token(req).empty()) {
         ctx.token = bearer_token(req);
-        std::optional<auth::Principal> user;
-        {
-          db::Transaction tx(ctx.db);
-          user = auth::authenticate(ctx.db, settings_, ctx.token);
-          tx.commit();
-        }
+        std::optional<auth::Principal> user = auth::authenticate(ctx.db, settings_, ctx.token);
         if (user) {
           ctx.set_user(std::move(*user));
         } else if (route.access.kind != Access::Kind::open) {
@@ -197,7 +195,9 @@ Reply Server::run_operation(const Route& route, const httplib::Request& req, Con
           return refuse("没有权限执行此操作", kForbidden);
         }
       }
-      db::Transaction tx(ctx.db);
+      // A read (GET) does not take SQLite's write lock up front, so reads run side by side; a
+      // GET that also writes and meets contention runs again holding the lock from the start.
+      db::Transaction tx(ctx.db, route.method != Method::get || attempt > 1);
       Reply reply;
       try {
         reply = route.handler(ctx);

@@ -62,23 +62,36 @@ class Where {
     add(std::move(condition));
     (params_.emplace_back(std::forward<Values>(values)), ...);
   }
-  void addScope(const ScopeCondition& scope) {
-    if (scope.sql.empty()) return;
-    add("(" + scope.sql + ")");
-    params_.insert(params_.end(), scope.params.begin(), scope.params.end());
+  void add(const Condition& condition) {
+    if (condition.sql.empty()) return;
+    add("(" + condition.sql + ")");
+    params_.insert(params_.end(), condition.params.begin(), condition.params.end());
   }
+  // A condition names a column the tally table does not keep.
+  void untallied() { tallied_ = false; }
   std::string& text() { return where_; }
   db::Params& params() { return params_; }
+  bool tallied() const { return tallied_; }
 
  private:
   std::string where_;
   db::Params params_;
+  bool tallied_ = true;
 };
 
 void addContains(Where& where, const QueryParams& params, const std::string& key,
                  const std::string& column) {
   const std::string text = param(params, key);
   if (!text.empty()) where.add(column + " LIKE ? ESCAPE '\\'", db::like_contains(text));
+}
+
+void addNameContains(Where& where, const QueryParams& params, const std::string& key,
+                     const std::string& column, const NameLookup& names) {
+  const std::string text = param(params, key);
+  if (text.empty()) return;
+  where.add(names(column, text));
+  where.add(column + " LIKE ? ESCAPE '\\'", db::like_contains(text));
+  where.untallied();
 }
 
 void addEquals(Where& where, const QueryParams& params, const std::string& key,
@@ -89,6 +102,7 @@ void addEquals(Where& where, const QueryParams& params, const std::string& key,
 
 void addPhone(Where& where, const std::string& phone) {
   if (phone.empty()) return;
+  where.untallied();
   if (phone.size() == 11) {
     where.add("phone = ?", phone);
   } else if (phone.size() == 4 && allDigits(phone)) {
@@ -118,13 +132,15 @@ std::string buildOrderBy(const QueryParams& params) {
 }  // namespace
 
 std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryParams& params,
-                                                    const ScopeCondition& scope) {
+                                                    const ScopeCondition& scope,
+                                                    const NameLookup& names) {
   Where where;
   // A literal, not a parameter, so that the partial indexes (same predicate) apply.
   where.add("status <> 'deleted'");
-  where.addScope(scope);
+  where.add(scope);
 
-  addContains(where, params, "customerName", "customer_name");
+  addNameContains(where, params, "customerName", "customer_name", names);
+  // Few distinct department names: the tally holds them, so this filter stays counted there.
   addContains(where, params, "deptName", "dept_name");
   addPhone(where, param(params, "phone"));
   addEquals(where, params, "orderStatus", "status");
@@ -137,7 +153,7 @@ std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryP
       addEquals(where, params, "lensType", "lens_type");
       break;
     case OrderKind::Custom:
-      addContains(where, params, "productName", "product_name");
+      addNameContains(where, params, "productName", "product_name", names);
       break;
     case OrderKind::Tiantong: {
       const std::string lensType = param(params, "lensType");
@@ -153,6 +169,7 @@ std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryP
     const auto time = parseFilterTime(start);
     if (!time) return std::string("开始时间格式不正确: ") + start;
     where.add("create_time >= ?", time->text);
+    where.untallied();
   }
   const std::string end = param(params, "endDate");
   if (!end.empty()) {
@@ -164,11 +181,13 @@ std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryP
     } else {
       where.add("create_time <= ?", time->text);
     }
+    where.untallied();
   }
 
   ListQuery query;
   query.where = std::move(where.text());
   query.params = std::move(where.params());
+  query.tallied = where.tallied();
   query.orderBy = buildOrderBy(params);
   query.limit = std::min(positive(param(params, "pageSize"), 10), kMaxPageSize);
   // Bounded so that the offset cannot overflow; such a page is empty anyway.

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "db/db.hpp"
@@ -13,11 +15,17 @@ namespace lanxi::order {
 // The query parameters of a list request (first value of each key).
 using QueryParams = std::map<std::string, std::string>;
 
-// A condition the caller's data scope adds, e.g. "dept_id = ?" with the caller's store.
-struct ScopeCondition {
+// A piece of a WHERE clause with its parameters.
+struct Condition {
   std::string sql;  // empty: no restriction
   db::Params params;
 };
+
+// A condition the caller's data scope adds, e.g. "dept_id = ?" with the caller's store.
+using ScopeCondition = Condition;
+
+// The candidate rows of a "contains" filter on an indexed name column (see name_grams.hpp).
+using NameLookup = std::function<Condition(std::string_view column, std::string_view text)>;
 
 // The parts of one list query: WHERE text with its parameters, ORDER BY text and the page.
 struct ListQuery {
@@ -26,6 +34,9 @@ struct ListQuery {
   std::string orderBy;
   std::int64_t limit = 10;
   std::int64_t offset = 0;
+  // Every condition names only columns of the kind's tally table (department, status, export
+  // mark, the kind's type keys), so the same WHERE over the tally gives the exact total.
+  bool tallied = true;
 };
 
 inline constexpr std::int64_t kMaxPageSize = 10000;
@@ -34,8 +45,10 @@ inline constexpr std::int64_t kMaxPageSize = 10000;
 // (a phone of 11 characters exactly, of 4 digits as the number's last four), keys exactly,
 // time ranges inclusive (an end at 00:00:00 takes in that whole day); deleted orders never
 // show. Sorting follows `sortField`/`sortOrder` over known fields only, newest first by
-// default. A malformed date gives the refusal text.
+// default. A malformed date gives the refusal text. Contained names (customer, product) are
+// narrowed to the candidates `names` gives before their text is compared.
 std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryParams& params,
-                                                    const ScopeCondition& scope);
+                                                    const ScopeCondition& scope,
+                                                    const NameLookup& names);
 
 }  // namespace lanxi::order

@@ -2,6 +2,7 @@
 
 #include "order/shared/field_checks.hpp"
 #include "order/shared/list_query.hpp"
+#include "order/shared/name_grams.hpp"
 #include "order/shared/order_numbers.hpp"
 #include "order/shared/status_machine.hpp"
 #include "util/clock.hpp"
@@ -16,6 +17,15 @@ constexpr const char* kNotFound = "订单不存在";
 constexpr const char* kChangedMeanwhile = "订单已被他人修改，请刷新后重试";
 
 std::string table(const KindSpec& spec) { return std::string(kindTable(spec.kind)); }
+
+// The kind's fields that "contains" filters search through the name index.
+std::vector<FieldSpec> nameFields(const KindSpec& spec) {
+  std::vector<FieldSpec> names;
+  for (const FieldSpec& field : spec.fields) {
+    if (indexedName(field.column)) names.push_back(field);
+  }
+  return names;
+}
 
 // Orders outside the caller's data scope are treated as if they did not exist.
 ScopeCondition scopeOf(const auth::Principal& user) {
@@ -111,19 +121,31 @@ http::Reply listOrders(http::Context& ctx, const KindSpec& spec) {
   const auth::Principal& user = ctx.user();
   QueryParams params;
   for (const auto& [key, value] : ctx.request.params) params.emplace(key, value);  // first wins
-  auto built = buildListQuery(spec.kind, params, scopeOf(user));
+  auto built = buildListQuery(spec.kind, params, scopeOf(user),
+                              [&](std::string_view column, std::string_view text) {
+                                return nameCandidates(ctx.db, spec.kind, column, text);
+                              });
   if (auto* refusal = std::get_if<std::string>(&built)) throw Refusal(*refusal);
   const ListQuery& query = std::get<ListQuery>(built);
 
+  // The tally holds the exact number for the filters it keeps; any other filter is counted
+  // over the orders through the index that serves it.
   const std::int64_t total =
-      ctx.db.scalar("SELECT COUNT(*) FROM " + table(spec) + " WHERE " + query.where, query.params);
+      query.tallied ? ctx.db.scalar("SELECT CAST(COALESCE(SUM(n), 0) AS BIGINT) FROM " +
+                                        table(spec) + "_tally WHERE " + query.where,
+                                    query.params)
+                    : ctx.db.scalar("SELECT COUNT(*) FROM " + table(spec) + " WHERE " + query.where,
+                                    query.params);
   db::Params pageParams = query.params;
   pageParams.emplace_back(query.limit);
   pageParams.emplace_back(query.offset);
-  const db::Rows rows =
-      ctx.db.query("SELECT " + selectColumns(spec) + " FROM " + table(spec) + " WHERE " +
-                       query.where + " ORDER BY " + query.orderBy + " LIMIT ? OFFSET ?",
-                   pageParams);
+  // The page's keys are found first (from an index alone where one covers the filters), then
+  // only those rows are read.
+  const db::Rows rows = ctx.db.query("SELECT " + selectColumns(spec) + " FROM " + table(spec) +
+                                         " WHERE id IN (SELECT id FROM " + table(spec) + " WHERE " +
+                                         query.where + " ORDER BY " + query.orderBy +
+                                         " LIMIT ? OFFSET ?) ORDER BY " + query.orderBy,
+                                     pageParams);
   const OrderRights rights = rightsOf(user, spec.kind);
   json list = json::array();
   for (const db::Row& row : rows) list.push_back(orderJson(spec, row, rights));
@@ -185,8 +207,12 @@ std::int64_t insertOrder(db::Connection& db, const KindSpec& spec, const RecordV
   for (db::Param& param : values.params()) params.push_back(std::move(param));
   std::string marks;
   for (std::size_t i = 0; i < params.size(); ++i) marks += i == 0 ? "?" : ", ?";
-  return db.insert("INSERT INTO " + table(spec) + " (" + columns + ") VALUES (" + marks + ")",
-                   params);
+  const std::int64_t id =
+      db.insert("INSERT INTO " + table(spec) + " (" + columns + ") VALUES (" + marks + ")", params);
+  for (const FieldSpec& field : nameFields(spec)) {
+    keepNameGrams(db, spec.kind, field.column, id, "", values.text(field.key));
+  }
+  return id;
 }
 
 http::Reply editOrder(http::Context& ctx, const KindSpec& spec) {
@@ -212,6 +238,10 @@ http::Reply editOrder(http::Context& ctx, const KindSpec& spec) {
                                                   "modify_time = ? WHERE id = ? AND status = ?",
                                               params);
   if (changed == 0) throw Refusal(kChangedMeanwhile);
+  for (const FieldSpec& field : nameFields(spec)) {
+    keepNameGrams(ctx.db, spec.kind, field.column, row.i64("id"), row.str(field.column),
+                  values.text(field.key));
+  }
   return http::ok(nullptr, "订单已修改");
 }
 

@@ -45,6 +45,7 @@ void Filter::date_range(std::string_view column, const std::vector<std::string>&
     throw http::Refusal("日期范围格式不正确，应为两个日期 YYYY-MM-DD");
   }
   conditions_.push_back(std::string(column) + " >= ? AND " + std::string(column) + " <= ?");
+  timed_ = true;
   params_.emplace_back(days[0] + " 00:00:00");
   params_.emplace_back(days[1] + " 23:59:59");
 }
@@ -75,10 +76,9 @@ std::string Filter::where() const {
 
 http::Reply list_page(db::Connection& db, const char* key, std::string_view columns,
                       std::string_view from, const Filter& filter, std::string_view order,
-                      const http::Paging& paging) {
+                      const http::Paging& paging, std::string_view tally) {
   const std::string where = filter.where();
-  const std::int64_t total =
-      db.scalar("SELECT COUNT(*) FROM " + std::string(from) + where, filter.params());
+  const std::int64_t total = count_rows(db, from, filter, tally);
   db::Params params = filter.params();
   params.emplace_back(paging.size);
   params.emplace_back(paging.offset());
@@ -87,6 +87,16 @@ http::Reply list_page(db::Connection& db, const char* key, std::string_view colu
                    " ORDER BY " + std::string(order) + " LIMIT ? OFFSET ?",
                params);
   return http::page(key, db::to_json(rows), total);
+}
+
+std::int64_t count_rows(db::Connection& db, std::string_view from, const Filter& filter,
+                        std::string_view tally) {
+  if (tally.empty()) {
+    return db.scalar("SELECT COUNT(*) FROM " + std::string(from) + filter.where(), filter.params());
+  }
+  return db.scalar(
+      "SELECT CAST(COALESCE(SUM(n), 0) AS BIGINT) FROM " + std::string(tally) + filter.where(),
+      filter.params());
 }
 
 std::optional<std::int64_t> status_query(const http::Context& ctx, std::string_view key) {

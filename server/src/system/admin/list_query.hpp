@@ -29,17 +29,26 @@ class Filter {
 
   std::string where() const;  // "" or " WHERE …"
   const db::Params& params() const { return params_; }
+  // Whether a date range was added.
+  bool timed() const { return timed_; }
 
  private:
   std::vector<std::string> conditions_;
   db::Params params_;
+  bool timed_ = false;
 };
 
 // Runs `SELECT <columns> FROM <from> <where> ORDER BY <order> LIMIT/OFFSET` and the matching
-// COUNT(*); answers {key: rows (lowerCamel), total}.
+// COUNT(*); answers {key: rows (lowerCamel), total}. With `tally` (a table holding the number
+// `n` of rows of each combination of the filtered columns) the total is summed from it instead.
 http::Reply list_page(db::Connection& db, const char* key, std::string_view columns,
                       std::string_view from, const Filter& filter, std::string_view order,
-                      const http::Paging& paging);
+                      const http::Paging& paging, std::string_view tally = {});
+
+// The number of rows of `from` the filter matches: summed from `tally` when given (see
+// list_page), else counted.
+std::int64_t count_rows(db::Connection& db, std::string_view from, const Filter& filter,
+                        std::string_view tally);
 
 // The query `status` filter: empty means none, otherwise 0 or 1.
 std::optional<std::int64_t> status_query(const http::Context& ctx, std::string_view key = "status");

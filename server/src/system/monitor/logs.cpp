@@ -11,6 +11,12 @@ using http::Context;
 using http::Refusal;
 using http::Reply;
 
+// The tally of a log keeps every filtered column but the time: without a time range the total
+// is summed from it.
+std::string_view tally_unless_timed(const Filter& filter, std::string_view tally) {
+  return filter.timed() ? std::string_view() : tally;
+}
+
 Reply login_list(Context& ctx) {
   Filter filter;
   filter.date_range("login_time", ctx.query_list("dateRange"));
@@ -21,7 +27,8 @@ Reply login_list(Context& ctx) {
   return admin::list_page(ctx.db, "list",
                           "id AS info_id, login_name, ipaddr, login_location, browser, os, status, "
                           "msg, login_time, module",
-                          "sys_login_log", filter, "id DESC", ctx.paging());
+                          "sys_login_log", filter, "id DESC", ctx.paging(),
+                          tally_unless_timed(filter, "sys_login_log_tally"));
 }
 
 Reply login_delete(Context& ctx) {
@@ -57,8 +64,8 @@ Reply oper_list(Context& ctx) {
   filter.contains("oper_name", ctx.query("operName"));
   filter.date_range("oper_time", ctx.query_list("dateRange"));
   const http::Paging paging = ctx.paging();
-  const std::int64_t total =
-      ctx.db.scalar("SELECT COUNT(*) FROM sys_oper_log" + filter.where(), filter.params());
+  const std::int64_t total = admin::count_rows(ctx.db, "sys_oper_log", filter,
+                                               tally_unless_timed(filter, "sys_oper_log_tally"));
   db::Params params = filter.params();
   params.emplace_back(paging.size);
   params.emplace_back(paging.offset());

@@ -1,0 +1,89 @@
+"""The SQL of each scenario run directly against the database, beside the server.
+
+  direct.py time  <sqlite-file | postgresql-url> <store1-dept> <index>  → mean ms per request
+  direct.py plans <sqlite-file | postgresql-url> <store1-dept>          → query plans
+
+A request's statements (the name probes, the count and the page) run one after the other on one
+connection, as the server runs them: SQLite through Python's sqlite3 module (the same library
+the server links), PostgreSQL through pgbench with one client."""
+
+import os
+import re
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+import scenarios
+
+SECONDS = float(os.environ.get("LANXI_BENCH_DIRECT_SECONDS", "3"))
+
+
+class Database:
+    def __init__(self, target):
+        self.target = target
+        self.sqlite = None if target.startswith("postgresql://") else sqlite3.connect(target)
+
+    def scalar(self, sql):
+        if self.sqlite:
+            return self.sqlite.execute(sql).fetchone()[0]
+        out = subprocess.run(["psql", "-At", "-c", sql, self.target], check=True,
+                             capture_output=True, text=True).stdout
+        return int(out.strip())
+
+    def statements(self, scenario, store1):
+        """The statements of one request, with the rarest name pair chosen as the server does."""
+        fill = lambda sql: sql.replace("STORE1_DEPT", str(store1))
+        probes = [fill(p) for p in scenario["probes"]]
+        rarest = None
+        if probes:
+            counts = [self.scalar(p) for p in probes]
+            rarest = re.search(r"gram = '([^']*)'", probes[counts.index(min(counts))]).group(1)
+        sql = [fill(s).replace("{rarest}", rarest or "") for s in scenario["sql"]]
+        return probes + sql
+
+    def mean_ms(self, statements):
+        if self.sqlite:
+            runs, start = 0, time.perf_counter()
+            while time.perf_counter() - start < SECONDS:
+                for sql in statements:
+                    self.sqlite.execute(sql).fetchall()
+                runs += 1
+            return (time.perf_counter() - start) * 1000 / runs
+        with tempfile.NamedTemporaryFile("w", suffix=".sql", delete=False) as script:
+            script.write("\n".join(s + ";" for s in statements) + "\n")
+        try:
+            out = subprocess.run(["pgbench", "-n", "-c1", "-T", str(int(SECONDS)), "-f",
+                                  script.name, self.target], check=True, capture_output=True,
+                                 text=True).stdout
+        finally:
+            os.unlink(script.name)
+        return float(re.search(r"latency average = ([\d.]+) ms", out).group(1))
+
+    def plan(self, sql):
+        if self.sqlite:
+            return "\n".join("  " + row[3] for row in
+                             self.sqlite.execute("EXPLAIN QUERY PLAN " + sql).fetchall())
+        out = subprocess.run(["psql", "-At", "-c", "EXPLAIN " + sql, self.target], check=True,
+                             capture_output=True, text=True).stdout
+        return "\n".join("  " + line for line in out.splitlines())
+
+
+def main():
+    command, target, store1 = sys.argv[1], sys.argv[2], sys.argv[3]
+    db = Database(target)
+    every = scenarios.scenarios()
+    if command == "time":
+        statements = db.statements(every[int(sys.argv[4])], store1)
+        print("%.3f" % db.mean_ms(statements) if statements else "-")
+    elif command == "plans":
+        for scenario in every:
+            for sql in db.statements(scenario, store1):
+                if sql.startswith("SELECT COUNT(*) FROM (SELECT 1 FROM"):
+                    continue  # a name probe: a bounded read of one index range
+                print("== %s\n%s\n%s" % (scenario["name"], sql, db.plan(sql)))
+
+
+if __name__ == "__main__":
+    main()

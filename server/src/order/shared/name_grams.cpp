@@ -1,0 +1,140 @@
+#include "order/shared/name_grams.hpp"
+
+#include <algorithm>
+
+namespace lanxi::order {
+namespace {
+
+// Sampled per piece when choosing the rarest one: enough to tell a rare piece from a common one.
+constexpr int kProbeLimit = 1000;
+
+std::string gramTable(OrderKind kind) { return std::string(kindTable(kind)) + "_name_gram"; }
+
+// The characters of UTF-8 `text`, ASCII letters lowered (as SQLite's lower() does).
+std::vector<std::string> characters(std::string_view text) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 1;
+    if (lead >= 0xF0) {
+      length = 4;
+    } else if (lead >= 0xE0) {
+      length = 3;
+    } else if (lead >= 0xC0) {
+      length = 2;
+    }
+    length = std::min(length, text.size() - i);
+    std::string character(text.substr(i, length));
+    if (length == 1 && lead >= 'A' && lead <= 'Z') character[0] = static_cast<char>(lead + 32);
+    out.push_back(std::move(character));
+    i += length;
+  }
+  return out;
+}
+
+// The UTF-8 text of the first code point after the one `character` encodes; empty after the
+// last one.
+std::string nextCharacter(const std::string& character) {
+  char32_t code = 0;
+  const auto lead = static_cast<unsigned char>(character[0]);
+  if (character.size() == 1) {
+    code = lead;
+  } else {
+    code = lead & (0xFF >> (character.size() + 1));
+    for (std::size_t i = 1; i < character.size(); ++i) {
+      code = (code << 6) | (static_cast<unsigned char>(character[i]) & 0x3F);
+    }
+  }
+  ++code;
+  if (code >= 0xD800 && code < 0xE000) code = 0xE000;  // no text holds a surrogate
+  if (code > 0x10FFFF) return {};
+  std::string out;
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return out;
+}
+
+std::vector<std::string> sortedUnique(std::vector<std::string> items) {
+  std::sort(items.begin(), items.end());
+  items.erase(std::unique(items.begin(), items.end()), items.end());
+  return items;
+}
+
+}  // namespace
+
+std::vector<std::string> nameGrams(std::string_view text) {
+  const std::vector<std::string> chars = characters(text);
+  std::vector<std::string> grams;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    grams.push_back(i + 1 < chars.size() ? chars[i] + chars[i + 1] : chars[i]);
+  }
+  return sortedUnique(std::move(grams));
+}
+
+void keepNameGrams(db::Connection& db, OrderKind kind, std::string_view column, std::int64_t id,
+                   std::string_view before, std::string_view after) {
+  if (before == after) return;
+  const std::vector<std::string> old = nameGrams(before);
+  const std::vector<std::string> now = nameGrams(after);
+  const std::string table = gramTable(kind);
+  for (const std::string& gram : old) {
+    if (std::binary_search(now.begin(), now.end(), gram)) continue;
+    db.execute("DELETE FROM " + table + " WHERE field = ? AND gram = ? AND order_ref = ?",
+               {column, gram, id});
+  }
+  std::string sql;
+  db::Params params;
+  for (const std::string& gram : now) {
+    if (std::binary_search(old.begin(), old.end(), gram)) continue;
+    sql += sql.empty() ? "INSERT INTO " + table + " (field, gram, order_ref) VALUES (?, ?, ?)"
+                       : ", (?, ?, ?)";
+    params.insert(params.end(), {column, gram, id});
+  }
+  if (!sql.empty()) db.execute(sql, params);
+}
+
+Condition nameCandidates(db::Connection& db, OrderKind kind, std::string_view column,
+                         std::string_view text) {
+  const std::vector<std::string> chars = characters(text);
+  if (chars.empty()) return {};
+  const std::string table = gramTable(kind);
+  const std::string select = "id IN (SELECT order_ref FROM " + table + " WHERE field = ? AND ";
+  if (chars.size() == 1) {
+    // Every piece that starts with the character: its pair with the next one, or itself last.
+    const std::string next = nextCharacter(chars[0]);
+    if (next.empty()) return {select + "gram >= ?)", {column, chars[0]}};
+    return {select + "gram >= ? AND gram < ?)", {column, chars[0], next}};
+  }
+  std::vector<std::string> pairs;
+  for (std::size_t i = 0; i + 1 < chars.size(); ++i) pairs.push_back(chars[i] + chars[i + 1]);
+  pairs = sortedUnique(std::move(pairs));
+  std::string rarest;
+  std::int64_t fewest = kProbeLimit + 1;
+  for (const std::string& pair : pairs) {
+    const std::int64_t rows = db.scalar("SELECT COUNT(*) FROM (SELECT 1 FROM " + table +
+                                            " WHERE field = ? AND gram = ? LIMIT " +
+                                            std::to_string(kProbeLimit) + ") probe",
+                                        {column, pair});
+    if (rows < fewest) {
+      fewest = rows;
+      rarest = pair;
+    }
+    if (rows == 0) break;
+  }
+  return {select + "gram = ?)", {column, rarest}};
+}
+
+}  // namespace lanxi::order

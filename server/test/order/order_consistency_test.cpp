@@ -1,0 +1,330 @@
+// Randomised consistency of the list machinery: after random adds, edits, status moves and
+// exports through the API, every tally row, every name-index row, and every total and
+// "contains" answer of the lists equal what a plain scan of the orders gives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+
+#include "order/shared/name_grams.hpp"
+#include "order_test_support.hpp"
+
+namespace lanxi::order::test {
+namespace {
+
+using testing::Client;
+using testing::TestServer;
+
+// Few letters, so that names share pieces; ASCII of both cases for the case rules.
+const std::vector<std::string> kLetters = {"王", "芳", "李", "娜", "张", "伟", "a", "B", "b"};
+const std::vector<std::string> kStatuses = {"pending", "rejected", "confirmed", "deleted"};
+
+struct Order {
+  std::int64_t id = 0;
+  std::int64_t deptId = 0;
+  std::string deptName, status, customerName, productName, key1, key2;
+  std::int64_t exported = 0;
+};
+
+class Consistency {
+ public:
+  Consistency(TestServer& server, std::string kind, std::uint32_t seed)
+      : server_(server),
+        kind_(std::move(kind)),
+        random_(seed),
+        admin_(server),
+        store1_(server),
+        store2_(server) {
+    admin_.sign_in("admin");
+    store1_.sign_in("store1");
+    store2_.sign_in("store2");
+  }
+
+  void runOperations(int count) {
+    for (int i = 0; i < count; ++i) {
+      const std::vector<Order> orders = load();
+      const int choice = orders.empty() ? 0 : pick(5);
+      if (choice == 0) {
+        add();
+        continue;
+      }
+      const Order& order = orders[static_cast<std::size_t>(pick(orders.size()))];
+      Client& owner = ownerOf(order);
+      if (choice == 1) {
+        json row = rowIn(owner, order.id);
+        if (row.is_null()) continue;
+        row["customerName"] = randomName();
+        if (kind_ == "custom") row["productName"] = randomName();
+        owner.put("order/" + kind_ + "/edit", row);
+      } else if (choice == 2) {
+        const std::string& target = kStatuses[static_cast<std::size_t>(pick(kStatuses.size()))];
+        Client& mover = target == "confirmed" || target == "rejected" ? admin_ : owner;
+        mover.put("order/" + kind_ + "/setStatus",
+                  {{"id", order.id}, {"status", target}, {"rejectReason", "复核"}});
+      } else if (choice == 3) {
+        // One or two orders: refused as a whole when one of them is not confirmed.
+        json ids = {order.id, orders[static_cast<std::size_t>(pick(orders.size()))].id};
+        admin_.put("order/" + kind_ + "/export", {{"ids", ids}});
+      } else if (kind_ == "tiantong") {
+        owner.del("order/tiantong/delete", {{"ids", {order.id}}});
+      } else {
+        add();
+      }
+    }
+  }
+
+  void checkTally() {
+    const std::string keys = tallyKeys();
+    const db::Rows expected =
+        server_.db().query("SELECT " + keys + ", COUNT(*) AS n FROM " + kind_ + "_order GROUP BY " +
+                           keys + " ORDER BY " + keys);
+    const db::Rows kept = server_.db().query("SELECT " + keys + ", n FROM " + kind_ +
+                                             "_order_tally WHERE n <> 0 ORDER BY " + keys);
+    ASSERT_EQ(kept.size(), expected.size()) << kind_;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      EXPECT_EQ(kept[i].to_json().dump(), expected[i].to_json().dump()) << kind_;
+    }
+  }
+
+  void checkNameIndex() {
+    std::set<std::tuple<std::string, std::string, std::int64_t>> expected, kept;
+    for (const Order& order : load()) {
+      for (const std::string& gram : nameGrams(order.customerName)) {
+        expected.emplace("customer_name", gram, order.id);
+      }
+      for (const std::string& gram : nameGrams(order.productName)) {
+        expected.emplace("product_name", gram, order.id);
+      }
+    }
+    for (const db::Row& row :
+         server_.db().query("SELECT field, gram, order_ref FROM " + kind_ + "_order_name_gram")) {
+      kept.emplace(row.str("field"), row.str("gram"), row.i64("order_ref"));
+    }
+    EXPECT_EQ(kept, expected) << kind_;
+  }
+
+  void checkLists(int nameQueries) {
+    std::vector<json> filters = {
+        json::object(), {{"exported", "0"}}, {{"exported", "1"}}, {{"deptName", "西湖"}}};
+    for (const std::string& status : kStatuses) {
+      filters.push_back({{"orderStatus", status}});
+      filters.push_back({{"orderStatus", status}, {"exported", "1"}});
+    }
+    if (kind_ == "okglass") filters.push_back({{"orderType", "afd"}});
+    if (kind_ == "tiantong") filters.push_back({{"lensType", "普通常规片"}});
+    for (int i = 0; i < nameQueries; ++i) {
+      const std::string text = randomQuery();
+      filters.push_back({{"customerName", text}});
+      filters.push_back({{"customerName", text}, {"orderStatus", "pending"}});
+      if (kind_ == "custom") filters.push_back({{"productName", randomQuery()}});
+    }
+    for (Client* client : {&admin_, &store1_}) {
+      for (const json& filter : filters) compare(*client, filter);
+    }
+  }
+
+ private:
+  std::int64_t pick(std::size_t n) {
+    return std::uniform_int_distribution<std::int64_t>(0,
+                                                       static_cast<std::int64_t>(n) - 1)(random_);
+  }
+
+  std::string randomLetters(std::int64_t count) {
+    std::string text;
+    for (; count > 0; --count) text += kLetters[pick(kLetters.size())];
+    return text;
+  }
+
+  // 2 to 4 letters: names are at least two characters long.
+  std::string randomName() { return randomLetters(2 + pick(3)); }
+
+  // A piece of a present name, or random letters.
+  std::string randomQuery() {
+    const std::vector<Order> orders = load();
+    if (orders.empty() || pick(3) == 0) return randomLetters(1 + pick(3));
+    std::vector<std::string> letters;
+    const std::string name = orders[pick(orders.size())].customerName;
+    for (std::size_t i = 0; i < name.size();) {
+      const std::size_t length = static_cast<unsigned char>(name[i]) < 0x80 ? 1 : 3;
+      letters.push_back(name.substr(i, length));
+      i += length;
+    }
+    const std::size_t from = pick(letters.size());
+    const std::size_t length = 1 + pick(letters.size() - from);
+    std::string text;
+    for (std::size_t i = from; i < from + length; ++i) text += letters[i];
+    return text;
+  }
+
+  void add() {
+    Client& store = pick(2) == 0 ? store1_ : store2_;
+    json patch = {{"customerName", randomName()}};
+    if (kind_ == "custom") patch["productName"] = randomName();
+    // Partner orders without a left eye: the lens-type filter then matches one eye only.
+    if (kind_ == "tiantong" && pick(2) == 0) patch["hasLeftEye"] = 0;
+    const json body = kind_ == "okglass"  ? okglassBody(patch)
+                      : kind_ == "custom" ? customBody(patch)
+                                          : partnerBody(patch);
+    place(store, server_, kind_, body);
+  }
+
+  Client& ownerOf(const Order& order) {
+    return order.deptName == "杭州西湖加盟店" ? store1_ : store2_;
+  }
+
+  json rowIn(Client& client, std::int64_t id) {
+    for (const json& row : listRows(client, kind_, {{"pageSize", 10000}})) {
+      if (row.at("id") == id) return row;
+    }
+    return nullptr;
+  }
+
+  // The columns the kind's tally keeps (the partner's lens types stored there as "" for none).
+  std::string tallyKeys() const {
+    std::string keys = "dept_id, dept_name, status, exported";
+    if (kind_ == "okglass") keys += ", order_type, lens_type";
+    if (kind_ == "tiantong") {
+      keys += ", COALESCE(right_eye_lens_type, ''), COALESCE(left_eye_lens_type, '')";
+    }
+    return keys;
+  }
+
+  std::vector<Order> load() {
+    std::string sql =
+        "SELECT id, dept_id, dept_name, status, exported, customer_name, " +
+        std::string(kind_ == "custom" ? "product_name" : "'' AS product_name") + ", " +
+        (kind_ == "okglass"    ? "order_type AS key1, '' AS key2"
+         : kind_ == "tiantong" ? "right_eye_lens_type AS key1, left_eye_lens_type AS key2"
+                               : "'' AS key1, '' AS key2") +
+        " FROM " + kind_ + "_order ORDER BY id";
+    std::vector<Order> orders;
+    for (const db::Row& row : server_.db().query(sql)) {
+      orders.push_back({row.i64("id"), row.i64("dept_id"), row.str("dept_name"), row.str("status"),
+                        row.str("customer_name"), row.str("product_name"), row.str("key1"),
+                        row.str("key2"), row.i64("exported")});
+    }
+    return orders;
+  }
+
+  // The matching rule of the engine: SQLite's LIKE ignores ASCII case, PostgreSQL's does not.
+  bool contains(std::string text, std::string part) const {
+    if (server_.db().engine() == db::Engine::sqlite) {
+      for (std::string* s : {&text, &part}) {
+        std::transform(s->begin(), s->end(), s->begin(), [](unsigned char c) {
+          return static_cast<char>(c < 0x80 ? std::tolower(c) : c);
+        });
+      }
+    }
+    return text.find(part) != std::string::npos;
+  }
+
+  bool matches(const Order& o, const json& filter, Client& client) const {
+    if (o.status == "deleted") return false;
+    if (&client == &store1_ && o.deptName != "杭州西湖加盟店") return false;
+    const auto text = [&](const char* key) { return filter.value(key, std::string()); };
+    if (!text("orderStatus").empty() && o.status != text("orderStatus")) return false;
+    if (!text("exported").empty() && std::to_string(o.exported) != text("exported")) return false;
+    if (!contains(o.deptName, text("deptName"))) return false;
+    if (!contains(o.customerName, text("customerName"))) return false;
+    if (!contains(o.productName, text("productName"))) return false;
+    if (!text("orderType").empty() && o.key1 != text("orderType")) return false;
+    if (!text("lensType").empty() && o.key1 != text("lensType") && o.key2 != text("lensType")) {
+      return false;
+    }
+    return true;
+  }
+
+  void compare(Client& client, const json& filter) {
+    std::set<std::int64_t> expected;
+    for (const Order& order : load()) {
+      if (matches(order, filter, client)) expected.insert(order.id);
+    }
+    json query = {{"pageNum", 1}, {"pageSize", 10000}};
+    query.merge_patch(filter);
+    const auto answer = client.get("order/" + kind_ + "/list", query);
+    ASSERT_EQ(answer.code(), 0) << answer.message();
+    std::set<std::int64_t> listed;
+    for (const json& row : answer.data().at("orderList")) listed.insert(row.at("id").get<int>());
+    EXPECT_EQ(listed, expected) << kind_ << " " << filter.dump();
+    EXPECT_EQ(answer.data().at("total").get<std::int64_t>(),
+              static_cast<std::int64_t>(expected.size()))
+        << kind_ << " " << filter.dump();
+  }
+
+  TestServer& server_;
+  std::string kind_;
+  std::mt19937 random_;
+  Client admin_, store1_, store2_;
+};
+
+TEST(OrderConsistency, RandomOperationsKeepTalliesAndNameIndexExact) {
+  TestServer server;
+  for (const char* kind : {"okglass", "custom", "tiantong"}) {
+    // The seed's demonstration orders stay: they were written before any of this ran.
+    Consistency run(server, kind, 20261213);
+    run.runOperations(60);
+    run.checkTally();
+    run.checkNameIndex();
+    run.checkLists(12);
+  }
+}
+
+TEST(OrderConsistency, LogTalliesFollowAddsAndDeletes) {
+  TestServer server;
+  Client admin(server), stranger(server);
+  admin.sign_in("admin");
+  stranger.sign_in("store1");
+  // Refused and accepted operations, then a partial delete: the tallies follow each row.
+  for (int i = 0; i < 5; ++i) {
+    admin.post("system/post/add", {{"postCode", "p" + std::to_string(i)}, {"postName", "岗位"}});
+    stranger.post("system/post/add", {{"postCode", "q" + std::to_string(i)}, {"postName", "岗"}});
+  }
+  const std::int64_t first = server.db().scalar("SELECT MIN(id) FROM sys_oper_log");
+  ASSERT_EQ(admin.del("system/operLog/delete", {{"operIds", {first, first + 1}}}).code(), 0);
+  struct Tally {
+    const char* table;
+    const char* keys;
+  };
+  for (const Tally& t : {Tally{"sys_oper_log", "title, request_method, oper_name"},
+                         Tally{"sys_login_log", "login_name, status, ipaddr, login_location"}}) {
+    const std::string keys = t.keys;
+    const db::Rows expected =
+        server.db().query("SELECT " + keys + ", COUNT(*) AS n FROM " + t.table + " GROUP BY " +
+                          keys + " ORDER BY " + keys);
+    const db::Rows kept = server.db().query("SELECT " + keys + ", n FROM " + t.table +
+                                            "_tally WHERE n <> 0 ORDER BY " + keys);
+    ASSERT_EQ(kept.size(), expected.size()) << t.table;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      EXPECT_EQ(kept[i].to_json(), expected[i].to_json()) << t.table;
+    }
+  }
+  struct Case {
+    const char* path;
+    json query;
+    const char* count;
+  };
+  for (const Case& c :
+       {Case{"system/operLog/list",
+             {{"title", "岗位"}},
+             "SELECT COUNT(*) FROM sys_oper_log WHERE title LIKE '%岗位%'"},
+        Case{"system/operLog/list",
+             {{"operName", "stor"}, {"requestMethod", "POST"}},
+             "SELECT COUNT(*) FROM sys_oper_log WHERE oper_name LIKE '%stor%' AND "
+             "request_method = 'POST'"},
+        Case{"system/loginLog/list",
+             {{"userName", "adm"}, {"status", "1"}},
+             "SELECT COUNT(*) FROM sys_login_log WHERE login_name LIKE '%adm%' AND status = 1"}}) {
+    json query = {{"pageNum", 1}, {"pageSize", 10}};
+    query.merge_patch(c.query);
+    const auto answer = admin.get(c.path, query);
+    ASSERT_EQ(answer.code(), 0) << answer.message();
+    const std::int64_t expected = server.db().scalar(c.count);
+    EXPECT_GT(expected, 0) << c.path;
+    EXPECT_EQ(answer.data().at("total").get<std::int64_t>(), expected) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace lanxi::order::test
