@@ -133,7 +133,8 @@ run_engine() {
     store1=$(psql -At "$url" -c "SELECT id FROM sys_dept WHERE dept_name = '杭州西湖加盟店'")
   fi
 
-  echo "== $engine, release build, $(date -u +%F), $rows orders per kind, $log_rows rows per log," \
+  local type; type=$(grep -m1 '^CMAKE_BUILD_TYPE' "$build/CMakeCache.txt" | cut -d= -f2)
+  echo "== $engine, build type ${type:-none (unoptimised)}, $(date -u +%F), $rows orders per kind, $log_rows rows per log," \
     "$connections clients, ${seconds}s per scenario, $(nproc) cores"
   printf '%-34s %9s %9s %8s %8s %6s %9s %9s %6s\n' scenario total req/s p50_ms p99_ms errors \
     one_ms direct_ms ratio
@@ -144,7 +145,8 @@ run_engine() {
     read -r rps p50 p99 _ errors <<<"$result"
     one=$(measure "${tokens[$account]}" "$base$path" 1 3 | cut -d' ' -f4)
     direct=$(cd "$here" && python3 direct.py time "$target" "$store1" "$index")
-    ratio=$(python3 -c "print('-' if '$direct' == '-' else '%.2f' % ($one / $direct))")
+    ratio=-
+    [ "$direct" = - ] || ratio=$(python3 -c "print('%.2f' % ($one / $direct))")
     printf '%-34s %9s %9s %8s %8s %6s %9s %9s %6s\n' \
       "$(python3 "$here/scenarios.py" name "$index" | cut -c1-34)" "$total" "$rps" "$p50" "$p99" \
       "$errors" "$one" "$direct" "$ratio"
