@@ -12,11 +12,12 @@ build=${BUILD_DIR:-build}
 fuzz_build="$build/host-fuzz"
 work=$(mktemp -d)
 server_pid=
+tls_pid=
 cleanup() {
-  if [ -n "$server_pid" ]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
+  for pid in $server_pid $tls_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -46,17 +47,36 @@ start_server() {
   exit 1
 }
 
+# The TLS scenario's order server: HTTPS with a self-signed certificate no store trusts.
+start_tls_server() {
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 \
+    -subj /CN=localhost -addext subjectAltName=DNS:localhost,IP:127.0.0.1 \
+    -keyout "$work/tls.key" -out "$work/tls.crt" 2>/dev/null
+  mkdir -p "$work/tls-server"
+  "$build/bin/lanxi-order-server" --listen 127.0.0.1:8902 --data-dir "$work/tls-server" \
+    --database "sqlite:$work/tls-server/db.sqlite" --tls-cert "$work/tls.crt" \
+    --tls-key "$work/tls.key" >"$work/tls-server.log" 2>&1 &
+  tls_pid=$!
+  for _ in $(seq 600); do
+    grep -q 'listening on' "$work/tls-server.log" && return 0
+    sleep 0.1
+  done
+  cat "$work/tls-server.log" >&2
+  exit 1
+}
+
 step() { printf -- '-- host: %s\n' "$*"; }
 
 step "unit tests"
 ctest --test-dir "$build" -L host --output-on-failure
 
 step "smoke scenarios under Xvfb"
-for scenario in window:app cookies:fixture signin:app; do
+for scenario in window:app cookies:fixture signin:app tls:app; do
   name=${scenario%%:*}
   store=${scenario##*:}
   echo "scenario $name (store: $store)"
   if [ "$name" = signin ]; then start_server; fi
+  if [ "$name" = tls ]; then start_tls_server; fi
   # -a picks a free display number; the X server and its auth file go away with xvfb-run.
   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
     "$build/bin/lanxi-host-driver" --store "$store" --profile "$work/profile-$name" \

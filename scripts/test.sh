@@ -10,6 +10,8 @@ step "host"
 host/test.sh
 step "server"
 server/test.sh
+step "deployment: packages, HTTPS, backup and restore"
+scripts/deploy-test.sh
 step "web: lint, types, unit tests"
 web/scripts/test.sh
 step "web: end to end"

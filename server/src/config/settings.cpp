@@ -165,7 +165,8 @@ std::string load_settings(Settings& s, const std::vector<std::string>& args) {
     } else if (auto it = flags.find(a); it != flags.end()) {
       if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
       set(s, it->second, args[++i]);
-    } else if ((a == "seed" || a == "routes") && command.empty()) {
+    } else if ((a == "seed" || a == "routes" || a == "backup" || a == "restore") &&
+               command.empty()) {
       command = a;
     } else {
       throw std::invalid_argument("unknown argument " + a);

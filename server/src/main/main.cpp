@@ -1,14 +1,18 @@
 // lanxi-order-server [--config FILE] [--listen HOST:PORT] [--database URL] [--data-dir DIR]
 //                    [--allow-origin ORIGIN]... [--tls-cert FILE --tls-key FILE] [--test-hooks]
-//                    [seed]
+//                    [seed | routes | backup --to FILE | restore --from FILE]
 #include <curl/curl.h>
 #include <pthread.h>
 
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "backup/backup.hpp"
 #include "db/migrate.hpp"
 #include "db/pool.hpp"
 #include "http/server.hpp"
@@ -31,15 +35,41 @@ void print_routes(const lanxi::http::Registry& registry) {
   }
 }
 
+// Takes `flag FILE` out of the arguments (the file of backup and restore); "" when absent.
+std::string take_file_argument(std::vector<std::string>& args, const std::string& flag) {
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] == flag) {
+      std::string file = args[i + 1];
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                 args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+      return file;
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (auto code = lanxi::order::runCommandLine(argc, argv)) return *code;
   try {
     lanxi::Settings settings;
-    std::string command =
-        lanxi::load_settings(settings, std::vector<std::string>(argv + 1, argv + argc));
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string backup_to = take_file_argument(args, "--to");
+    std::string restore_from = take_file_argument(args, "--from");
+    std::string command = lanxi::load_settings(settings, args);
     lanxi::validate(settings);
+    if (command == "backup" || command == "restore") {
+      if ((command == "backup" ? backup_to : restore_from).empty()) {
+        throw std::invalid_argument(command + " needs " +
+                                    (command == "backup" ? "--to FILE" : "--from FILE"));
+      }
+      return command == "backup"
+                 ? lanxi::backup::run_backup(settings.database_url(), backup_to, std::cout,
+                                             std::cerr)
+                 : lanxi::backup::run_restore(restore_from, settings.database_url(), std::cout,
+                                              std::cerr);
+    }
     lanxi::util::crypto_init();
     curl_global_init(CURL_GLOBAL_DEFAULT);
     std::filesystem::create_directories(settings.data_dir);

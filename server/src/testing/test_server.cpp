@@ -141,6 +141,13 @@ Client::Client(const TestServer& server) : http_("127.0.0.1", server.port()) {
   http_.set_read_timeout(60, 0);
 }
 
+Client::Client(const TestServer& server, const std::string& ca_cert_file)
+    : http_("https://localhost:" + std::to_string(server.port())) {
+  http_.set_read_timeout(60, 0);
+  http_.enable_server_certificate_verification(true);
+  if (!ca_cert_file.empty()) http_.set_ca_cert_path(ca_cert_file.c_str());
+}
+
 httplib::Headers Client::headers() const {
   httplib::Headers h;
   if (!token.empty()) h.emplace("Authorization", "Bearer " + token);

@@ -66,6 +66,9 @@ struct Answer {
 class Client {
  public:
   explicit Client(const TestServer& server);
+  // A client of a server with HTTPS: it speaks TLS to "localhost" and trusts only the
+  // certificate authority in `ca_cert_file` ("" — the system's certificate store).
+  Client(const TestServer& server, const std::string& ca_cert_file);
 
   // Signs in by captcha (read through the test hook) and password; keeps the token.
   // Fails the current test when the server refuses.

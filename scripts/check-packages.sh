@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Checks the two Debian packages in a folder: names and version, declared dependencies, the
+# files each must hold with their modes, the server's maintainer scripts and conffile, the
+# systemd unit (systemd-analyze verify against the unpacked package) and that the packaged
+# server program runs.
+set -euo pipefail
+dir=${1:?usage: check-packages.sh FOLDER}
+version=$(sed -n 's/^project(lanxi_orders VERSION \([0-9.]*\).*/\1/p' \
+  "$(dirname "$0")/../CMakeLists.txt")
+client="$dir/lanxi-orders_${version}_amd64.deb"
+server="$dir/lanxi-order-server_${version}_amd64.deb"
+failures=0
+fail() {
+  echo "check-packages: $*" >&2
+  failures=$((failures + 1))
+}
+for deb in "$client" "$server"; do [ -f "$deb" ] || fail "missing $(basename "$deb")"; done
+[ "$failures" -eq 0 ] || exit 1
+count=$(find "$dir" -maxdepth 1 -name '*.deb' | wc -l)
+[ "$count" -eq 2 ] || fail "expected two packages, found $count"
+
+# has DEB PATTERN: the package lists a file matching PATTERN (mode, owner and path as
+# `dpkg-deb --contents` prints them, joined by one blank).
+has() {
+  dpkg-deb --contents "$1" | awk '{print $1, $2, $6}' | grep -Eq -- "$2" ||
+    fail "$(basename "$1") lacks $2"
+}
+depends_on() {
+  dpkg-deb -f "$1" Depends | grep -q -- "$2" || fail "$(basename "$1") does not depend on $2"
+}
+
+has "$client" '^-rwxr-xr-x root/root \./usr/bin/lanxi-orders$'
+has "$client" ' \./usr/share/applications/com\.lanxi\.orders\.desktop$'
+has "$client" ' \./usr/share/icons/hicolor/256x256/apps/com\.lanxi\.orders\.png$'
+has "$client" ' \./usr/share/icons/hicolor/scalable/apps/com\.lanxi\.orders\.svg$'
+depends_on "$client" libwebkit2gtk-4.1
+depends_on "$client" libbrotli
+depends_on "$client" bubblewrap
+
+has "$server" '^-rwxr-xr-x root/root \./usr/bin/lanxi-order-server$'
+has "$server" '^-rw-r--r-- root/root \./lib/systemd/system/lanxi-order-server\.service$'
+has "$server" '^-rw-r----- root/root \./etc/lanxi-order-server/config\.json$'
+has "$server" ' \./usr/share/doc/lanxi-order-server/README\.md$'
+depends_on "$server" libsqlite3
+depends_on "$server" libpq5
+depends_on "$server" adduser
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+dpkg-deb --control "$server" "$work/control"
+for script in postinst prerm postrm; do
+  [ -x "$work/control/$script" ] || fail "server package lacks an executable $script"
+done
+grep -qx /etc/lanxi-order-server/config.json "$work/control/conffiles" ||
+  fail "config.json is not a conffile"
+grep -q 'adduser --system' "$work/control/postinst" || fail "postinst makes no system user"
+
+dpkg-deb -x "$server" "$work/root"
+unit="$work/root/lib/systemd/system/lanxi-order-server.service"
+for line in User=lanxi-order-server NoNewPrivileges=yes PrivateTmp=yes ProtectSystem=strict \
+  StateDirectory=lanxi-order-server; do
+  grep -qx "$line" "$unit" || fail "the unit lacks $line"
+done
+# Verified as installed, with the program where the unpacked package holds it; any complaint
+# (even one systemd only warns about) fails the check.
+sed "s|^ExecStart=/usr/bin/|ExecStart=$work/root/usr/bin/|" "$unit" >"$work/lanxi-order-server.service"
+verify=$(systemd-analyze verify "$work/lanxi-order-server.service" 2>&1) || true
+[ -z "$verify" ] || fail "unit: $verify"
+"$work/root/usr/bin/lanxi-order-server" routes | grep -q '^POST /api/v1/system/login' ||
+  fail "the packaged server does not run"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "check-packages: $(basename "$client") and $(basename "$server") are complete"

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The deployment as the operator's guide (server/README.md) describes it, from the build in
+# build/ (or BUILD_DIR): both Debian packages made and checked, then the packaged server run
+# with the packaged settings file over HTTPS with a certificate from a throwaway authority,
+# backed up while serving and restored into a fresh data folder with the guide's commands.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${BUILD_DIR:-$root/build}" && pwd)
+work=$(mktemp -d)
+pid=
+cleanup() {
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "-- deploy: packages"
+(cd "$build" && cpack -G DEB -B "$work/cpack" >/dev/null)
+mkdir "$work/debs"
+mv "$work"/cpack/*.deb "$work/debs/"
+"$root/scripts/check-packages.sh" "$work/debs"
+dpkg-deb -x "$work"/debs/lanxi-order-server_*.deb "$work/pkg"
+server="$work/pkg/usr/bin/lanxi-order-server"
+
+echo "-- deploy: HTTPS with the packaged settings file"
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 \
+  -subj "/CN=deploy test authority" -keyout "$work/ca.key" -out "$work/ca.crt" 2>/dev/null
+openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=localhost \
+  -keyout "$work/server.key" -out "$work/server.csr" 2>/dev/null
+printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\n' >"$work/san.ext"
+openssl x509 -req -in "$work/server.csr" -CA "$work/ca.crt" -CAkey "$work/ca.key" \
+  -CAcreateserial -days 1 -extfile "$work/san.ext" -out "$work/server.crt" 2>/dev/null
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
+# The packaged file with this machine's paths, as an operator edits it.
+python3 - "$work" "$port" <"$work/pkg/etc/lanxi-order-server/config.json" >"$work/config.json" <<'PY'
+import json, sys
+work, port = sys.argv[1], sys.argv[2]
+config = json.load(sys.stdin)
+config.update(listen=f"127.0.0.1:{port}", data_dir=f"{work}/state",
+              tls_cert=f"{work}/server.crt", tls_key=f"{work}/server.key")
+json.dump(config, sys.stdout)
+PY
+export LANXI_SEED_PASSWORD=Lanxi-Deploy-2026
+"$server" --config "$work/config.json" seed >/dev/null
+start() {
+  "$server" --config "$work/config.json" "$@" >"$work/server.log" 2>&1 &
+  pid=$!
+  for _ in $(seq 300); do
+    grep -q 'listening on' "$work/server.log" && return 0
+    sleep 0.1
+  done
+  cat "$work/server.log" >&2
+  exit 1
+}
+stop() {
+  kill "$pid"
+  wait "$pid" || true
+  pid=
+}
+answers() { # answers URL CURL-ARGS…: the envelope code of a captcha request
+  curl -sS --max-time 10 "$@" | python3 -c 'import json,sys; print(json.load(sys.stdin)["code"])'
+}
+start
+url="https://localhost:$port/api/v1/pub/captcha/get"
+[ "$(answers "$url" --cacert "$work/ca.crt")" = 0 ] || { echo "no answer over TLS" >&2; exit 1; }
+if curl -sS --max-time 10 "$url" >/dev/null 2>&1; then
+  echo "a client without the authority was served" >&2
+  exit 1
+fi
+if curl -sS --max-time 10 "http://127.0.0.1:$port/api/v1/pub/captcha/get" >/dev/null 2>&1; then
+  echo "plain HTTP was served on the TLS port" >&2
+  exit 1
+fi
+[ "$(answers "$url" --cacert "$work/ca.crt")" = 0 ] || { echo "server gone after plain HTTP" >&2; exit 1; }
+
+echo "-- deploy: backup while serving, restore into a fresh data folder"
+"$server" --config "$work/config.json" backup --to "$work/state/backup.db"
+stop
+"$server" --data-dir "$work/restored" restore --from "$work/state/backup.db"
+python3 - "$work" <<'PY'
+import sqlite3, sys
+work = sys.argv[1]
+def users(path):
+    return sorted(r[0] for r in sqlite3.connect(path).execute("SELECT user_name FROM sys_user"))
+live = users(f"{work}/state/lanxi-order-server.db")
+restored = users(f"{work}/restored/lanxi-order-server.db")
+assert live == restored and "admin" in restored, (live, restored)
+PY
+start --data-dir "$work/restored"
+[ "$(answers "$url" --cacert "$work/ca.crt")" = 0 ] || { echo "restored server does not answer" >&2; exit 1; }
+stop
+echo "-- deploy: all passed"
