@@ -1,5 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import { linkAlpha, moveParticle, particleCount, seedParticles, type Particle } from './particles';
+import {
+  levelAlpha,
+  linkAlpha,
+  linkLevel,
+  LINK_LEVELS,
+  moveParticle,
+  particleCount,
+  seedParticles,
+  type Particle,
+} from './particles';
 
 describe('particle background', () => {
   it.each([
@@ -63,5 +72,16 @@ describe('particle background', () => {
     [200, 0],
   ])('a link %i px long has opacity %f', (d, alpha) => {
     expect(linkAlpha(d)).toBeCloseTo(alpha, 9);
+  });
+
+  it('draws each link within half an opacity level of its exact opacity, none from 130 px', () => {
+    const halfLevel = 0.35 / LINK_LEVELS / 2;
+    for (let d = 0; d < 130; d += 0.37) {
+      const level = linkLevel(d);
+      expect(level).toBeGreaterThanOrEqual(0);
+      expect(level).toBeLessThan(LINK_LEVELS);
+      expect(Math.abs(levelAlpha(level) - linkAlpha(d))).toBeLessThanOrEqual(halfLevel + 1e-12);
+    }
+    expect([130, 131, 500].map(linkLevel)).toEqual([-1, -1, -1]);
   });
 });

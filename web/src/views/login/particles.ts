@@ -66,3 +66,20 @@ export function moveParticle(
 export function linkAlpha(d: number): number {
   return d < LINK_DISTANCE ? (1 - d / LINK_DISTANCE) * 0.35 : 0;
 }
+
+/**
+ * Links are drawn in this many opacity levels, one path per level and frame, instead of one
+ * stroke per link: the opacity of a link is off by at most half a level (0.011).
+ */
+export const LINK_LEVELS = 16;
+
+/** The opacity level (0 … LINK_LEVELS − 1) of a link d px long; −1 when no link is drawn. */
+export function linkLevel(d: number): number {
+  if (d >= LINK_DISTANCE) return -1;
+  return Math.min(LINK_LEVELS - 1, Math.floor((1 - d / LINK_DISTANCE) * LINK_LEVELS));
+}
+
+/** The opacity every link of a level is drawn with: the middle of the level's range. */
+export function levelAlpha(level: number): number {
+  return ((level + 0.5) / LINK_LEVELS) * 0.35;
+}
