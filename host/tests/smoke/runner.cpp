@@ -276,6 +276,15 @@ void Runner::start(const Step& step) {
       if (!ok) return fail("the script failed: " + result);
       pass();
     });
+  } else if (step.verb == "print") {
+    // The value the body returns, as JSON on standard output (read by the start-up benchmark).
+    const unsigned generation = generation_;
+    evaluate(argument, [this, generation](bool ok, const std::string& result) {
+      if (generation != generation_) return;
+      if (!ok) return fail("the script failed: " + result);
+      std::cout << "print " << result << std::endl;
+      pass();
+    });
   } else if (step.verb == "expect") {
     expect_json(argument);
   } else if (step.verb == "wait-until") {
