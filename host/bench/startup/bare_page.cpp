@@ -64,9 +64,8 @@ int main(int argc, char** argv) {
   }
   gtk_init(&argc, &argv);
   const std::string data = profile + "/data", cache = profile + "/cache";
-  WebKitWebsiteDataManager* manager =
-      webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",
-                                      cache.c_str(), nullptr);
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   webkit_web_context_set_sandbox_enabled(context, sandbox);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -74,9 +74,10 @@ void check_backup_file(sqlite3* db, const std::string& path) {
     throw std::runtime_error(path + " is damaged or not an SQLite database (" +
                              (integrity.empty() ? "unreadable" : integrity) + ")");
   }
-  std::string tables = single_text(
-      db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-          "('schema_migrations', 'sys_user')");
+  std::string tables =
+      single_text(db,
+                  "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                  "('schema_migrations', 'sys_user')");
   if (tables != "2") throw std::runtime_error(path + " is not a backup of the order server");
 }
 

@@ -48,7 +48,8 @@ struct Settings {
 };
 
 // Parses the command line (argv without the program name) over file and environment.
-// Returns the subcommand: "" to serve, "seed", "routes", "backup" or "restore". Throws std::invalid_argument on a bad value.
+// Returns the subcommand: "" to serve, "seed", "routes", "backup" or "restore". Throws
+// std::invalid_argument on a bad value.
 std::string load_settings(Settings& settings, const std::vector<std::string>& args);
 
 // Refuses combinations that must not run: test hooks off loopback, half a TLS pair, a bad sender.

@@ -64,11 +64,10 @@ int main(int argc, char** argv) {
         throw std::invalid_argument(command + " needs " +
                                     (command == "backup" ? "--to FILE" : "--from FILE"));
       }
-      return command == "backup"
-                 ? lanxi::backup::run_backup(settings.database_url(), backup_to, std::cout,
-                                             std::cerr)
-                 : lanxi::backup::run_restore(restore_from, settings.database_url(), std::cout,
-                                              std::cerr);
+      return command == "backup" ? lanxi::backup::run_backup(settings.database_url(), backup_to,
+                                                             std::cout, std::cerr)
+                                 : lanxi::backup::run_restore(restore_from, settings.database_url(),
+                                                              std::cout, std::cerr);
     }
     lanxi::util::crypto_init();
     curl_global_init(CURL_GLOBAL_DEFAULT);

@@ -78,8 +78,7 @@ TEST(Backup, TakenWhileOrdersArriveRestoresEveryAcknowledgedOrder) {
     while (writer.acknowledged().size() < 5) std::this_thread::yield();
     before = writer.acknowledged();
     std::ostringstream out, err;
-    ASSERT_EQ(backup::run_backup(server.settings().database_url(), file, out, err), 0)
-        << err.str();
+    ASSERT_EQ(backup::run_backup(server.settings().database_url(), file, out, err), 0) << err.str();
     // Orders keep arriving after the snapshot; they are simply not in it.
     const auto at_backup = writer.acknowledged().size();
     while (writer.acknowledged().size() < at_backup + 3) std::this_thread::yield();
@@ -116,8 +115,7 @@ TEST(Backup, RefusesWhatWouldLoseOrHideData) {
     std::function<int()> run;
   };
   const std::vector<Case> cases = {
-      {"backup over an existing file",
-       [&] { return backup::run_backup(live, file, out, err); }},
+      {"backup over an existing file", [&] { return backup::run_backup(live, file, out, err); }},
       {"restore over a database in use", [&] { return backup::run_restore(file, live, out, err); }},
       {"restore of a file that is no database",
        [&] {
