@@ -96,6 +96,17 @@ export function formItem(dialog: Locator, label: string): Locator {
     .first();
 }
 
+/** Picks an option, matched by its whole text, in the select of `item`. */
+export async function chooseIn(item: Locator, option: string) {
+  await item.locator('.el-select__wrapper').click();
+  await item
+    .page()
+    .locator('.el-select-dropdown__item')
+    .filter({ visible: true })
+    .getByText(option, { exact: true })
+    .click();
+}
+
 export async function currentStep(dialog: Locator): Promise<string> {
   return dialog.locator('.el-step__title.is-process').innerText();
 }
@@ -129,6 +140,36 @@ export function convertWorkbook(
   return join(outDir, name);
 }
 
+/** Splits LibreOffice's CSV, whose quoted cells may hold commas, quotes and line breaks. */
+export function parseCsv(text: string): string[][] {
+  const table: string[][] = [];
+  let row: string[] = [];
+  let cell = '';
+  let quoted = false;
+  for (let i = 0; i < text.length; i++) {
+    const c = text[i];
+    if (quoted) {
+      if (c === '"' && text[i + 1] === '"') {
+        cell += '"';
+        i++;
+      } else if (c === '"') quoted = false;
+      else cell += c;
+    } else if (c === '"') quoted = true;
+    else if (c === ',') {
+      row.push(cell);
+      cell = '';
+    } else if (c === '\n' || c === '\r') {
+      if (c === '\r' && text[i + 1] === '\n') i++;
+      row.push(cell);
+      table.push(row);
+      row = [];
+      cell = '';
+    } else cell += c;
+  }
+  if (cell !== '' || row.length > 0) table.push([...row, cell]);
+  return table;
+}
+
 /** A workbook's first sheet as UTF-8 CSV cells, read by LibreOffice. */
 export function workbookCells(workbook: string, workDir: string): string[][] {
   const csv = convertWorkbook(
@@ -137,8 +178,5 @@ export function workbookCells(workbook: string, workDir: string): string[][] {
     workDir,
     workDir,
   );
-  return readFileSync(csv, 'utf8')
-    .trim()
-    .split(/\r?\n/)
-    .map((l) => l.split(','));
+  return parseCsv(readFileSync(csv, 'utf8'));
 }
