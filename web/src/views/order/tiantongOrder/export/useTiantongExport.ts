@@ -7,6 +7,7 @@ import {
 } from '@/api/order/tiantong';
 import { reportFailure } from '@/utils/request';
 import { saveFile, utcDateStamp } from '../../shared/download';
+import { loadExcel } from '../../shared/excel';
 import { checkExportRange } from '../../shared/exportRange';
 import { remainderWarning, SEARCH_EXPORT_BATCH } from '../../shared/remainder';
 import { packWorkbooks } from './archive';
@@ -14,8 +15,7 @@ import { buildPartnerWorkbooks } from './workbook';
 
 /** Writes the workbooks and hands the browser one .xlsx, or a zip when there are several. */
 async function saveWorkbooks(orders: readonly PartnerOrder[]): Promise<void> {
-  const [excelModule, zipModule] = await Promise.all([import('exceljs'), import('jszip')]);
-  const excel = excelModule.default ?? excelModule;
+  const [excel, zipModule] = await Promise.all([loadExcel(), import('jszip')]);
   const date = utcDateStamp();
   const files = await Promise.all(
     buildPartnerWorkbooks(excel, orders, date).map(async (f) => ({
