@@ -4,9 +4,13 @@ import { tmpdir } from 'node:os';
 import { join, relative, resolve } from 'node:path';
 import ExcelJS from 'exceljs';
 import JSZip from 'jszip';
-import { afterAll, describe, expect, it } from 'vitest';
+import { afterAll, describe, expect, it, vi } from 'vitest';
 import { packWorkbooks } from './archive';
 import { buildPartnerWorkbooks } from './workbook';
+
+// These tests write real workbooks and archives (and start extractors): allow a loaded machine
+// more than the default five seconds.
+vi.setConfig({ testTimeout: 60_000 });
 
 const work = mkdtempSync(join(tmpdir(), 'lanxi-partner-zip-'));
 afterAll(() => rmSync(work, { recursive: true, force: true }));

@@ -16,6 +16,10 @@ vi.mock('../../shared/download', async (original) => ({
   saveFile: vi.fn(),
 }));
 
+// These tests write real workbooks and archives (and start extractors): allow a loaded machine
+// more than the default five seconds.
+vi.setConfig({ testTimeout: 60_000 });
+
 const ok = { code: 0, message: '' };
 const order = (id: number, o: PartnerOrder = {}): PartnerOrder => ({
   id,
