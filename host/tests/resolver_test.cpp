@@ -57,7 +57,8 @@ TEST(Resolve, AnswersEveryPathFromTheStore) {
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.content_type, type);
     EXPECT_EQ(response.body.view(),
-              test_support::read_file(std::filesystem::path(LANXI_FIXTURE_DIR) / file));
+              test_support::read_file(std::filesystem::path(LANXI_FIXTURE_DIR) /
+                                      test_support::utf8_path(file)));
   }
 }
 

@@ -3,12 +3,25 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "app/context.hpp"
 #include "fixture_store.hpp"
 
 namespace lanxi::app {
 namespace {
 
+#ifdef _WIN32
+// The reserved stack of the calling thread (Windows commits it page by page).
+std::size_t current_stack_size() {
+  ULONG_PTR low = 0;
+  ULONG_PTR high = 0;
+  GetCurrentThreadStackLimits(&low, &high);
+  return static_cast<std::size_t>(high - low);
+}
+#else
 std::size_t current_stack_size() {
   pthread_attr_t attributes;
   pthread_getattr_np(pthread_self(), &attributes);
@@ -17,6 +30,7 @@ std::size_t current_stack_size() {
   pthread_attr_destroy(&attributes);
   return size;
 }
+#endif
 
 constexpr std::string_view kPng = "\x89PNG\r\n\x1A\n rest of a png";
 

@@ -4,12 +4,10 @@
 #include <sys/random.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-#include "platform/cookie_shim_source.hpp"
 #include "platform/gobject_ptr.hpp"
 
 namespace lanxi::platform {
@@ -17,16 +15,6 @@ namespace lanxi::platform {
 namespace {
 
 constexpr const char* kHandlerName = "lanxiCookies";
-
-std::int64_t now_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-void replace_once(std::string& text, std::string_view placeholder, std::string_view value) {
-  const auto at = text.find(placeholder);
-  if (at != std::string::npos) text.replace(at, placeholder.size(), value);
-}
 
 // 128 random bits as hex text.
 std::string random_key() {
@@ -73,8 +61,7 @@ CookieBridge::CookieBridge(WebKitUserContentManager* manager, std::filesystem::p
     : manager_(manager),
       file_(std::move(file)),
       origin_pattern_(origin_pattern),
-      key_(random_key()) {
-  jar_.load_persistent_json(read_text(file_), now_ms());
+      host_(random_key(), read_text(file_), cookie_clock_ms()) {
   handler_ =
       g_signal_connect(manager_, (std::string("script-message-received::") + kHandlerName).c_str(),
                        G_CALLBACK(on_message), this);
@@ -96,23 +83,14 @@ void CookieBridge::on_message(WebKitUserContentManager*, WebKitJavascriptResult*
 }
 
 void CookieBridge::receive(std::string_view message) {
-  // "<key>\n<cookie as JSON>"
-  if (!message.starts_with(key_) || message.substr(key_.size(), 1) != "\n") return;
-  const auto cookie = cookies::CookieJar::from_json(message.substr(key_.size() + 1));
-  const std::int64_t now = now_ms();
-  const std::string persistent_before = jar_.persistent_json(now);
-  if (!cookie || !jar_.apply(*cookie, now)) return;
+  const CookieHost::Outcome outcome = host_.receive(message, cookie_clock_ms());
   // The next document of this run starts with the jar as it is now.
-  install_script();
-  // Also when a session cookie replaced or a deletion removed a persistent one.
-  if (jar_.persistent_json(now) != persistent_before) save();
+  if (outcome.jar_changed) install_script();
+  if (outcome.persistent_changed) save();
 }
 
 void CookieBridge::install_script() {
-  std::string source(kCookieShimSource);
-  replace_once(source, "__SNAPSHOT__", jar_.live_json(now_ms()));
-  replace_once(source, "__HANDLER__", std::string("\"") + kHandlerName + "\"");
-  replace_once(source, "__KEY__", "\"" + key_ + "\"");
+  const std::string source = host_.script(kHandlerName, cookie_clock_ms());
   const gchar* allow[] = {origin_pattern_.c_str(), nullptr};
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
@@ -123,7 +101,7 @@ void CookieBridge::install_script() {
 }
 
 void CookieBridge::save() const {
-  if (!write_private(file_, jar_.persistent_json(now_ms()))) {
+  if (!write_private(file_, host_.persistent_json(cookie_clock_ms()))) {
     g_warning("could not save cookies to %s", file_.c_str());
   }
 }

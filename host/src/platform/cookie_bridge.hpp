@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "cookies/cookie_jar.hpp"
+#include "platform/cookie_host.hpp"
 
 namespace lanxi::platform {
 
@@ -33,8 +33,7 @@ class CookieBridge {
   WebKitUserContentManager* manager_;
   std::filesystem::path file_;
   std::string origin_pattern_;
-  std::string key_;  // proves a message comes from the injected script
-  cookies::CookieJar jar_;
+  CookieHost host_;
   gulong handler_ = 0;
 };
 

@@ -5,8 +5,10 @@
 // when it carries an expiry, in the profile. `proof` marks the messages as this script's.
 (function (snapshot, handlerName, proof) {
   'use strict';
+  // WebKitGTK: the named script message handler; WebView2 (no name): its one channel.
   const handlers = window.webkit && window.webkit.messageHandlers;
-  const channel = handlers && handlers[handlerName];
+  const webview = window.chrome && window.chrome.webview;
+  const channel = handlerName ? handlers && handlers[handlerName] : webview;
   if (!channel) return;
   const post = channel.postMessage.bind(channel);
   const jar = new Map();

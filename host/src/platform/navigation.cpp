@@ -1,7 +1,5 @@
 #include "platform/navigation.hpp"
 
-#include <string>
-
 namespace lanxi::platform {
 
 namespace {
@@ -17,14 +15,6 @@ void open_in_browser(GtkWindow* parent, const gchar* uri) {
 const gchar* request_uri(WebKitNavigationAction* action) {
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   return request ? webkit_uri_request_get_uri(request) : nullptr;
-}
-
-std::string scheme_of(std::string_view uri) {
-  const auto colon = uri.find(':');
-  if (colon == std::string_view::npos) return {};
-  std::string scheme(uri.substr(0, colon));
-  for (char& c : scheme) c = static_cast<char>(g_ascii_tolower(c));
-  return scheme;
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -72,13 +62,6 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer pa
 }
 
 }  // namespace
-
-bool opens_externally(std::string_view uri) {
-  const std::string scheme = scheme_of(uri);
-  return scheme == "http" || scheme == "https";
-}
-
-bool is_local_file(std::string_view uri) { return scheme_of(uri) == "file"; }
 
 void route_external_navigation(WebKitWebView* view, GtkWindow* parent) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), parent);

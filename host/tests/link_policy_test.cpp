@@ -1,4 +1,4 @@
-#include "platform/navigation.hpp"
+#include "platform/link_policy.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/platform.hpp"
+#include "platform/webview2_api.hpp"
+
+namespace lanxi::platform::webview2 {
+
+// The web view cannot start because something is not installed; what() says in Chinese what
+// to install. The program shows it in a message box and writes it to standard error.
+class RuntimeMissing : public PlatformError {
+ public:
+  using PlatformError::PlatformError;
+};
+
+// The text for a missing loader library, and for a missing or too old WebView2 runtime.
+extern const char* const kLoaderMissingText;
+extern const char* const kRuntimeMissingText;
+
+// WebView2Loader.dll, loaded from the program's own folder (never from the search path, so a
+// DLL planted in the working folder is not picked up).
+class Loader {
+ public:
+  // Throws RuntimeMissing when the library or a runtime at least as new as kMinimumRuntime is
+  // missing.
+  Loader();
+  ~Loader();
+  Loader(const Loader&) = delete;
+  Loader& operator=(const Loader&) = delete;
+
+  HRESULT create_environment(PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions* options,
+                             ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) const;
+
+ private:
+  HMODULE module_ = nullptr;
+  CreateEnvironmentWithOptions create_ = nullptr;
+};
+
+// Whether an environment creation failed because no usable runtime is installed.
+bool means_runtime_missing(HRESULT result);
+
+}  // namespace lanxi::platform::webview2
