@@ -20,7 +20,7 @@ fi
 makensis -V2 -INPUTCHARSET UTF8 "${defines[@]}" "$here/lanxi-orders.nsi"
 
 # The installer's own file list: exactly the program's files (NSIS's plug-ins aside).
-listed=$(7z l -slt "$setup" | sed -n 's/^Path = //p' | grep -v '^\$PLUGINSDIR' | grep -vxF "$(basename "$setup")" | sort)
+listed=$(7z l -slt "$setup" | sed -n 's/^Path = //p' | grep -v '^\$PLUGINSDIR' | grep -vxF "$setup" | sort)
 want=$(printf '%s\n' "${expected[@]}" | sort)
 if [ "$listed" != "$want" ]; then
   printf 'installer holds:\n%s\nexpected:\n%s\n' "$listed" "$want" >&2
