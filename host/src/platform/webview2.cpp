@@ -8,8 +8,8 @@
 #include <shlwapi.h>
 
 #include <deque>
-#include <filesystem>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -108,12 +108,12 @@ MainWindow::MainWindow(const app::AppContext& context, const Loader& loader)
   window_class.style = CS_HREDRAW | CS_VREDRAW;
   window_class.lpfnWndProc = procedure;
   window_class.hInstance = instance;
-  window_class.hIcon = static_cast<HICON>(
-      LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                 GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-  window_class.hIconSm = static_cast<HICON>(LoadImageW(
-      instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-      GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+  window_class.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource),
+                                                     IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                                     GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+  window_class.hIconSm = static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   window_class.lpszClassName = kWindowClass;
@@ -166,9 +166,9 @@ LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM w, LPAR
 LRESULT MainWindow::handle(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_GETMINMAXINFO: {
-      const SIZE minimum =
-          outer_size(context_.window.min_width, context_.window.min_height,
-                     GetDpiForWindow(window_), static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE)));
+      const SIZE minimum = outer_size(context_.window.min_width, context_.window.min_height,
+                                      GetDpiForWindow(window_),
+                                      static_cast<DWORD>(GetWindowLongW(window_, GWL_STYLE)));
       auto* info = reinterpret_cast<MINMAXINFO*>(l);
       info->ptMinTrackSize = {minimum.cx, minimum.cy};
       return 0;
@@ -213,7 +213,7 @@ void MainWindow::post(std::function<void()> task) {
 
 void MainWindow::fail(std::string message, bool runtime_missing) {
   error_ = runtime_missing ? std::make_exception_ptr(RuntimeMissing(message))
-                          : std::make_exception_ptr(PlatformError(message));
+                           : std::make_exception_ptr(PlatformError(message));
   if (window_) DestroyWindow(window_);
 }
 
@@ -325,7 +325,8 @@ void MainWindow::configure(ICoreWebView2* view) {
           [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
             win32::CoTaskString uri;
             args->put_Handled(TRUE);
-            if (SUCCEEDED(args->get_Uri(uri.put())) && opens_externally(win32::narrow(uri.view()))) {
+            if (SUCCEEDED(args->get_Uri(uri.put())) &&
+                opens_externally(win32::narrow(uri.view()))) {
               open_in_browser(uri.view());
             }
             return S_OK;
@@ -343,8 +344,7 @@ void MainWindow::configure(ICoreWebView2* view) {
 HRESULT MainWindow::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
   ComPtr<ICoreWebView2WebResourceRequest> request;
   win32::CoTaskString uri;
-  if (FAILED(args->get_Request(request.put())) || !request ||
-      FAILED(request->get_Uri(uri.put()))) {
+  if (FAILED(args->get_Request(request.put())) || !request || FAILED(request->get_Uri(uri.put()))) {
     return S_OK;
   }
   const std::string address = win32::narrow(uri.view());
@@ -353,8 +353,8 @@ HRESULT MainWindow::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
   ComPtr<ICoreWebView2WebResourceResponse> response;
   if (answer.status == 200) {
     // SHCreateMemStream copies the bytes; the decompressed buffer goes with `answer`.
-    body = ComPtr<IStream>::adopt(SHCreateMemStream(answer.body.data.get(),
-                                                    static_cast<UINT>(answer.body.size)));
+    body = ComPtr<IStream>::adopt(
+        SHCreateMemStream(answer.body.data.get(), static_cast<UINT>(answer.body.size)));
     const std::wstring headers = L"Content-Type: " + win32::widen(answer.content_type);
     environment_->CreateWebResourceResponse(body.get(), 200, L"OK", headers.c_str(),
                                             response.put());

@@ -132,9 +132,9 @@ struct ICoreWebView2EnvironmentOptions4 : IUnknown {
 struct ICoreWebView2Environment : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) = 0;
-  virtual HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(
-      IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
-      ICoreWebView2WebResourceResponse** response) = 0;
+  virtual HRESULT STDMETHODCALLTYPE
+  CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                            ICoreWebView2WebResourceResponse** response) = 0;
 };
 
 struct ICoreWebView2Controller : IUnknown {
@@ -270,8 +270,8 @@ struct ICoreWebView2_4 : ICoreWebView2 {
   virtual void unused_ClearVirtualHostNameToFolderMapping() = 0;
   virtual void unused_add_FrameCreated() = 0;
   virtual void unused_remove_FrameCreated() = 0;
-  virtual HRESULT STDMETHODCALLTYPE add_DownloadStarting(
-      ICoreWebView2DownloadStartingEventHandler* handler, EventToken* token) = 0;
+  virtual HRESULT STDMETHODCALLTYPE
+  add_DownloadStarting(ICoreWebView2DownloadStartingEventHandler* handler, EventToken* token) = 0;
 };
 
 struct ICoreWebView2WebResourceRequest : IUnknown {

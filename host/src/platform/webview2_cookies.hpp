@@ -29,7 +29,7 @@ class CookieBridge {
   std::filesystem::path file_;
   std::string origin_;
   CookieHost host_;
-  std::wstring script_id_;  // the script documents get now
+  std::wstring script_id_;   // the script documents get now
   unsigned generation_ = 0;  // of the latest script asked for
 };
 

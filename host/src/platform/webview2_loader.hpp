@@ -27,8 +27,9 @@ class Loader {
   Loader(const Loader&) = delete;
   Loader& operator=(const Loader&) = delete;
 
-  HRESULT create_environment(PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions* options,
-                             ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) const;
+  HRESULT create_environment(
+      PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions* options,
+      ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) const;
 
  private:
   HMODULE module_ = nullptr;

@@ -129,7 +129,8 @@ HRESULT EnvironmentOptions::SetCustomSchemeRegistrations(
   if (count > 0 && !registrations) return E_POINTER;
   schemes_.clear();
   for (UINT32 i = 0; i < count; ++i) {
-    schemes_.push_back(win32::ComPtr<ICoreWebView2CustomSchemeRegistration>::share(registrations[i]));
+    schemes_.push_back(
+        win32::ComPtr<ICoreWebView2CustomSchemeRegistration>::share(registrations[i]));
   }
   return S_OK;
 }

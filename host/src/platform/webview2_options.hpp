@@ -37,7 +37,8 @@ class SchemeRegistration final : public win32::ComObject<ICoreWebView2CustomSche
 class EnvironmentOptions final
     : public win32::ComObject<ICoreWebView2EnvironmentOptions, ICoreWebView2EnvironmentOptions4> {
  public:
-  explicit EnvironmentOptions(std::vector<win32::ComPtr<ICoreWebView2CustomSchemeRegistration>> schemes);
+  explicit EnvironmentOptions(
+      std::vector<win32::ComPtr<ICoreWebView2CustomSchemeRegistration>> schemes);
 
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override;
   HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) override;

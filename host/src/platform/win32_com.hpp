@@ -25,8 +25,7 @@ class ComPtr {
   ComPtr(ComPtr&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
   // From a pointer to an implementing class or a derived interface.
   template <typename U>
-    requires std::is_convertible_v<U*, T*>
-  ComPtr(ComPtr<U> other) : ptr_(other.release()) {}
+  requires std::is_convertible_v<U*, T*> ComPtr(ComPtr<U> other) : ptr_(other.release()) {}
   ComPtr& operator=(ComPtr other) noexcept {
     std::swap(ptr_, other.ptr_);
     return *this;

@@ -57,8 +57,8 @@ void describe(ICoreWebView2EnvironmentOptions* options, PCWSTR user_data_folder)
     std::string allowed;
     for (UINT32 j = 0; j < origin_count; ++j) allowed += (j ? "," : "") + take(origins[j]);
     CoTaskMemFree(origins);
-    std::fprintf(stderr, "fake loader: scheme %s authority %d secure %d origins %s\n",
-                 name.c_str(), authority ? 1 : 0, secure ? 1 : 0, allowed.c_str());
+    std::fprintf(stderr, "fake loader: scheme %s authority %d secure %d origins %s\n", name.c_str(),
+                 authority ? 1 : 0, secure ? 1 : 0, allowed.c_str());
     schemes[i]->Release();
   }
   CoTaskMemFree(schemes);
@@ -68,12 +68,12 @@ void describe(ICoreWebView2EnvironmentOptions* options, PCWSTR user_data_folder)
 }  // namespace
 
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE
-GetAvailableCoreWebView2BrowserVersionString(PCWSTR, LPWSTR* version) {
+    GetAvailableCoreWebView2BrowserVersionString(PCWSTR, LPWSTR* version) {
   *version = nullptr;
   const std::string pretend = mode();
   if (pretend == "absent") return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-  *version = lanxi::platform::win32::co_task_copy(pretend == "old" ? L"100.0.1185.36"
-                                                                   : L"131.0.2903.70");
+  *version =
+      lanxi::platform::win32::co_task_copy(pretend == "old" ? L"100.0.1185.36" : L"131.0.2903.70");
   return S_OK;
 }
 
