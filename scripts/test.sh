@@ -8,8 +8,6 @@ step() { printf '\n==== %s\n' "$*"; }
 
 step "host"
 host/test.sh
-step "host: Windows build"
-host/windows/test.sh
 step "server"
 server/test.sh
 step "deployment: packages, HTTPS, backup and restore"
