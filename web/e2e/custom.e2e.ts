@@ -2,54 +2,37 @@
 // a reviewer rejects it, the store corrects and resubmits it, the reviewer confirms it and
 // exports the search over a date range; the workbook is then opened by a real spreadsheet
 // program.
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import JSZip from 'jszip';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Locator, Page } from 'playwright-core';
-import { apiToken, launchBrowser, newPage, signIn } from './harness';
+import { describe, expect, it } from 'vitest';
+import type { Locator, Page } from 'playwright-core';
+import { apiToken } from './harness';
 import {
+  choose,
   closeReminder,
   confirmBox,
   convertWorkbook,
   currentStep,
   expectToast,
+  fillField,
   formItem,
   openMenu,
   openOrderList,
   ordersOf as ordersOfKind,
   rows,
+  SLOW,
+  useRoundTrip,
   workbookCells,
 } from './orderPages';
 
 const CUSTOMER = `吴定制${Date.now() % 100000}`;
-// Each step drives several pages on a machine shared with builds; allow it time.
-const SLOW = 180_000;
-
-let browser: Browser;
-let workDir: string;
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-  workDir = mkdtempSync(join(tmpdir(), 'lanxi-custom-e2e-'));
-});
-afterAll(async () => {
-  await browser?.close();
-  rmSync(workDir, { recursive: true, force: true });
-});
 
 type Order = Record<string, unknown> & { id: number; orderId: string };
 
 const ordersOf = (token: string) => ordersOfKind<Order>(token, 'custom', CUSTOMER);
 const openList = (page: Page, pendingRows = true) =>
   openOrderList(page, '订制片订单', CUSTOMER, pendingRows);
-
-async function fillField(dialog: Locator, field: string, value: string) {
-  const input = dialog.locator(`[data-field="${field}"] input, input[data-field="${field}"]`);
-  await input.first().fill(value);
-  await input.first().press('Tab');
-}
 
 const stepTitles = (dialog: Locator) => dialog.locator('.el-step__title').allInnerTexts();
 
@@ -59,26 +42,19 @@ function pickerText(d: Date): string {
   return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())} ${p(d.getHours())}:${p(d.getMinutes())}:${p(d.getSeconds())}`;
 }
 
-describe('custom lens orders', () => {
-  let store: Page;
-  let reviewer: Page;
-  let order: Order;
-  const workbook = () => join(workDir, 'custom.xlsx');
+const trip = useRoundTrip('custom');
 
-  beforeAll(async () => {
-    ({ page: store } = await newPage(browser));
-    ({ page: reviewer } = await newPage(browser));
-    await signIn(store, 'store1');
-    await signIn(reviewer, 'reviewer');
-  });
+describe('custom lens orders', () => {
+  let order: Order;
+  const workbook = () => join(trip.workDir, 'custom.xlsx');
 
   it(
     'a store orders the left eye of "视清晰-非球面" from the catalogue',
     async () => {
-      await openMenu(store, '订制片下单');
-      await store.getByRole('tab', { name: '视清晰系列' }).click();
-      await store.getByRole('button', { name: '视清晰-非球面' }).click();
-      const dialog = store.locator('.custom-order-dialog');
+      await openMenu(trip.store, '订制片下单');
+      await trip.store.getByRole('tab', { name: '视清晰系列' }).click();
+      await trip.store.getByRole('button', { name: '视清晰-非球面' }).click();
+      const dialog = trip.store.locator('.custom-order-dialog');
       await expect
         .poll(() => dialog.locator('.el-dialog__title').innerText())
         .toBe('添加订制片订单');
@@ -86,11 +62,7 @@ describe('custom lens orders', () => {
       expect(await formItem(dialog, '折射率').locator('input').inputValue()).toBe('1.55');
       expect(await formItem(dialog, '联系电话').locator('input').inputValue()).toMatch(/^1\d{10}$/);
 
-      await formItem(dialog, '产品系列').locator('.el-select__wrapper').click();
-      await store
-        .locator('.el-select-dropdown__item', { hasText: /^1\.60 MR-8$/ })
-        .filter({ visible: true })
-        .click();
+      await choose(dialog, '产品系列', /^1\.60 MR-8$/);
       await expect
         .poll(() => formItem(dialog, '折射率').locator('input').inputValue())
         .toBe('1.594');
@@ -99,7 +71,7 @@ describe('custom lens orders', () => {
       await formItem(dialog, '包含右眼').locator('.el-switch').click();
       await formItem(dialog, '包含左眼').locator('.el-switch').click();
       await dialog.getByRole('button', { name: '下一步' }).click();
-      await expectToast(store, '请至少选择左眼或右眼');
+      await expectToast(trip.store, '请至少选择左眼或右眼');
       await formItem(dialog, '包含左眼').locator('.el-switch').click();
       expect(await stepTitles(dialog)).toEqual(['基本信息', '左眼参数', '完成']);
       await dialog.getByRole('button', { name: '下一步' }).click();
@@ -109,12 +81,7 @@ describe('custom lens orders', () => {
       await fillField(dialog, 'leftEyeCylinder', 'abc');
       await fillField(dialog, 'leftEyeAxis', '90');
       await fillField(dialog, 'leftEyePd', '31.5');
-      expect(
-        await dialog
-          .locator('[data-field="leftEyeSphere"] input, input[data-field="leftEyeSphere"]')
-          .first()
-          .inputValue(),
-      ).toBe('-2.50');
+      expect(await dialog.locator('input[data-field="leftEyeSphere"]').inputValue()).toBe('-2.50');
       // The first press of plus on an unset ADD gives the minimum.
       await formItem(dialog, 'ADD值').getByRole('button', { name: '增加' }).click();
       await formItem(dialog, '通道').locator('input').fill('14');
@@ -122,7 +89,7 @@ describe('custom lens orders', () => {
       expect(await currentStep(dialog)).toBe('完成');
       await formItem(dialog, '备注').locator('textarea').fill('首单');
       await dialog.getByRole('button', { name: '提交订单' }).click();
-      await expectToast(store, '订单添加成功');
+      await expectToast(trip.store, '订单添加成功');
       await dialog.waitFor({ state: 'hidden' });
 
       [order] = await ordersOf(await apiToken('store1'));
@@ -149,14 +116,14 @@ describe('custom lens orders', () => {
   it(
     'a reviewer sees it with the reminder and rejects it',
     async () => {
-      const reminder = await openList(reviewer);
+      const reminder = await openList(trip.reviewer);
       expect(reminder).toContain('有待确认订单: 1 个');
       expect(reminder).not.toContain('需重提订单');
-      await expect.poll(() => rows(reviewer).count()).toBe(1);
-      expect(await rows(reviewer).innerText()).toContain('待确认');
+      await expect.poll(() => rows(trip.reviewer).count()).toBe(1);
+      expect(await rows(trip.reviewer).innerText()).toContain('待确认');
 
-      await rows(reviewer).getByRole('button', { name: '驳回' }).click();
-      const prompt = reviewer.locator('.el-message-box', { hasText: '请输入驳回原因' });
+      await rows(trip.reviewer).getByRole('button', { name: '驳回' }).click();
+      const prompt = trip.reviewer.locator('.el-message-box', { hasText: '请输入驳回原因' });
       await prompt.waitFor();
       expect(await prompt.innerText()).toContain(`驳回订单 ${order.orderId}`);
       await prompt.locator('textarea').fill('驳'.repeat(201));
@@ -164,10 +131,12 @@ describe('custom lens orders', () => {
       await prompt.getByText('驳回原因不能超过200个字符').waitFor();
       await prompt.locator('textarea').fill('轴向请复核');
       await prompt.getByRole('button', { name: '确定驳回' }).click();
-      await expectToast(reviewer, `订单 ${order.orderId} 已驳回`);
-      await reviewer.locator('.order-alert-messagebox', { hasText: '待处理订单提醒' }).waitFor();
-      expect(await closeReminder(reviewer)).toContain('需重提订单: 1 个');
-      expect(await rows(reviewer).innerText()).toContain('已驳回');
+      await expectToast(trip.reviewer, `订单 ${order.orderId} 已驳回`);
+      await trip.reviewer
+        .locator('.order-alert-messagebox', { hasText: '待处理订单提醒' })
+        .waitFor();
+      expect(await closeReminder(trip.reviewer)).toContain('需重提订单: 1 个');
+      expect(await rows(trip.reviewer).innerText()).toContain('已驳回');
     },
     SLOW,
   );
@@ -175,9 +144,9 @@ describe('custom lens orders', () => {
   it(
     'the store corrects and resubmits it',
     async () => {
-      await openList(store);
-      await rows(store).getByRole('button', { name: '修改' }).click();
-      const dialog = store.locator('.custom-order-dialog');
+      await openList(trip.store);
+      await rows(trip.store).getByRole('button', { name: '修改' }).click();
+      const dialog = trip.store.locator('.custom-order-dialog');
       await expect
         .poll(() => dialog.locator('.el-dialog__title').innerText())
         .toBe('编辑订制片订单');
@@ -186,13 +155,13 @@ describe('custom lens orders', () => {
       await fillField(dialog, 'leftEyeAxis', '85');
       await dialog.getByRole('button', { name: '下一步' }).click();
       await dialog.getByRole('button', { name: '提交订单' }).click();
-      await expectToast(store, '订单修改成功');
-      await closeReminder(store);
+      await expectToast(trip.store, '订单修改成功');
+      await closeReminder(trip.store);
 
-      await rows(store).getByRole('button', { name: '重提' }).click();
-      await confirmBox(store, `确定要重新提交订单 ${order.orderId} 吗?`);
-      await expectToast(store, `订单 ${order.orderId} 已重新提交`);
-      await closeReminder(store);
+      await rows(trip.store).getByRole('button', { name: '重提' }).click();
+      await confirmBox(trip.store, `确定要重新提交订单 ${order.orderId} 吗?`);
+      await expectToast(trip.store, `订单 ${order.orderId} 已重新提交`);
+      await closeReminder(trip.store);
 
       const [after] = await ordersOf(await apiToken('store1'));
       expect(after).toMatchObject({
@@ -210,25 +179,25 @@ describe('custom lens orders', () => {
   it(
     'the reviewer confirms it and exports the search over a date range',
     async () => {
-      await openList(reviewer);
-      await rows(reviewer).getByRole('button', { name: '确认' }).click();
-      await confirmBox(reviewer, `确定要确认订单 ${order.orderId} 吗?`);
-      await expectToast(reviewer, `订单 ${order.orderId} 已确认`);
+      await openList(trip.reviewer);
+      await rows(trip.reviewer).getByRole('button', { name: '确认' }).click();
+      await confirmBox(trip.reviewer, `确定要确认订单 ${order.orderId} 吗?`);
+      await expectToast(trip.reviewer, `订单 ${order.orderId} 已确认`);
 
       const start = new Date(Date.now() - 24 * 3600 * 1000);
       const end = new Date(Date.now() + 24 * 3600 * 1000);
-      await reviewer.getByPlaceholder('开始日期时间').fill(pickerText(start));
-      await reviewer.getByPlaceholder('结束日期时间').fill(pickerText(end));
-      await reviewer.getByPlaceholder('结束日期时间').press('Enter');
-      await reviewer.keyboard.press('Escape');
+      await trip.reviewer.getByPlaceholder('开始日期时间').fill(pickerText(start));
+      await trip.reviewer.getByPlaceholder('结束日期时间').fill(pickerText(end));
+      await trip.reviewer.getByPlaceholder('结束日期时间').press('Enter');
+      await trip.reviewer.keyboard.press('Escape');
 
-      const download = reviewer.waitForEvent('download');
-      await reviewer.getByRole('button', { name: '导出全部搜索出的已确认订单Excel' }).click();
+      const download = trip.reviewer.waitForEvent('download');
+      await trip.reviewer.getByRole('button', { name: '导出全部搜索出的已确认订单Excel' }).click();
       const file = await download;
       const today = new Date().toISOString().slice(0, 10);
       expect(file.suggestedFilename()).toBe(`联营下单_${today}.xlsx`);
-      await expectToast(reviewer, '成功导出1条已确认订单');
-      await expect.poll(() => rows(reviewer).innerText()).toContain('已导出');
+      await expectToast(trip.reviewer, '成功导出1条已确认订单');
+      await expect.poll(() => rows(trip.reviewer).innerText()).toContain('已导出');
       expect((await ordersOf(await apiToken('reviewer')))[0].exported).toBe(1);
       await file.saveAs(workbook());
     },
@@ -238,7 +207,7 @@ describe('custom lens orders', () => {
   it(
     'the workbook opens in a spreadsheet program with its merges, signs and R/L rows',
     async () => {
-      const cells = workbookCells(workbook(), workDir);
+      const cells = workbookCells(workbook(), trip.workDir);
       expect(cells).toHaveLength(3);
       expect(cells[0]).toHaveLength(18);
       expect(cells[0].slice(0, 8)).toEqual([
@@ -270,9 +239,9 @@ describe('custom lens orders', () => {
       ]);
 
       // Saved again by the spreadsheet program, the merges B–G over the two rows remain.
-      const again = join(workDir, 'again');
+      const again = join(trip.workDir, 'again');
       mkdirSync(again);
-      const saved = convertWorkbook(workbook(), 'xlsx:Calc MS Excel 2007 XML', again, workDir);
+      const saved = convertWorkbook(workbook(), 'xlsx:Calc MS Excel 2007 XML', again, trip.workDir);
       const zip = await JSZip.loadAsync(readFileSync(saved));
       const xml = await zip.file('xl/worksheets/sheet1.xml')!.async('string');
       const merges = [...xml.matchAll(/<mergeCell ref="([A-Z]+\d+:[A-Z]+\d+)"/g)].map((m) => m[1]);

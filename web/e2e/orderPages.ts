@@ -2,11 +2,46 @@
 // the reminder, toasts, confirmation boxes, table rows, form items, steps and the conversion
 // of a downloaded workbook by LibreOffice.
 import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { expect } from 'vitest';
-import type { Locator, Page } from 'playwright-core';
-import { API_ORIGIN, toasts } from './harness';
+import { afterAll, beforeAll, expect } from 'vitest';
+import type { Browser, Locator, Page } from 'playwright-core';
+import { API_ORIGIN, launchBrowser, newPage, signIn, toasts } from './harness';
+
+// Each step drives several pages on a machine shared with builds; allow it time.
+export const SLOW = 180_000;
+
+export interface RoundTrip {
+  browser: Browser;
+  /** A scratch folder for downloads and conversions, removed at the end. */
+  workDir: string;
+  /** Signed in as `store1`. */
+  store: Page;
+  /** Signed in as `reviewer`. */
+  reviewer: Page;
+}
+
+/**
+ * The set-up of an order round trip: a browser, a scratch folder and two signed-in pages, a
+ * store and a reviewer, ready before the file's tests and closed after them.
+ */
+export function useRoundTrip(name: string): RoundTrip {
+  const trip = {} as RoundTrip;
+  beforeAll(async () => {
+    trip.browser = await launchBrowser();
+    trip.workDir = mkdtempSync(join(tmpdir(), `lanxi-${name}-e2e-`));
+    ({ page: trip.store } = await newPage(trip.browser));
+    ({ page: trip.reviewer } = await newPage(trip.browser));
+    await signIn(trip.store, 'store1');
+    await signIn(trip.reviewer, 'reviewer');
+  }, SLOW);
+  afterAll(async () => {
+    await trip.browser?.close();
+    if (trip.workDir) rmSync(trip.workDir, { recursive: true, force: true });
+  });
+  return trip;
+}
 
 /** One server operation with the given token; the envelope's `data`, or a thrown message. */
 export async function api<T>(
@@ -104,6 +139,25 @@ export async function chooseIn(item: Locator, option: string) {
     .locator('.el-select-dropdown__item')
     .filter({ visible: true })
     .getByText(option, { exact: true })
+    .click();
+}
+
+/** Types into a field marked with `data-field` (on the input or around it) and leaves it. */
+export async function fillField(dialog: Locator, field: string, value: string) {
+  const input = dialog
+    .locator(`[data-field="${field}"] input, input[data-field="${field}"]`)
+    .first();
+  await input.fill(value);
+  await input.press('Tab');
+}
+
+/** Picks an option of the select in the form item with the given label. */
+export async function choose(dialog: Locator, label: string, option: string | RegExp) {
+  await formItem(dialog, label).locator('.el-select__wrapper').click();
+  await dialog
+    .page()
+    .locator('.el-select-dropdown__item', { hasText: option })
+    .filter({ visible: true })
     .click();
 }
 

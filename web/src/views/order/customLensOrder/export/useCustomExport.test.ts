@@ -115,6 +115,17 @@ describe('custom export', () => {
     expect(success).toHaveBeenCalledWith('成功导出2条已确认订单');
   });
 
+  it('warns when the search holds more confirmed orders than one request brings', async () => {
+    vi.mocked(api.listCustomOrders).mockResolvedValue({
+      ...ok,
+      data: { orderList: [order(1), order(2)], total: 10002 },
+    });
+    const s = setUp([], { exported: 0, dateRange: ['2026-12-01 00:00:00', '2026-12-02 00:00:00'] });
+    await s.exportToExcel(true);
+    expect(success).toHaveBeenCalledWith('成功导出2条已确认订单');
+    expect(warning).toHaveBeenCalledWith('本次导出2条已确认订单，还有10000条未导出，请再次导出');
+  });
+
   it.each([
     { all: false, range: [], text: '当前页没有已确认的订单可导出' },
     { all: true, range: [], text: '导出全部订单必须选择时间范围' },

@@ -9,6 +9,7 @@ import { reportFailure } from '@/utils/request';
 import { utcDateStamp } from '../../shared/download';
 import { downloadWorkbook } from '../../shared/excel';
 import { checkExportRange } from '../../shared/exportRange';
+import { remainderWarning } from '../../shared/remainder';
 import { buildCustomWorkbook } from './workbook';
 
 /** Every confirmed order of the search comes in one request of this size. */
@@ -21,15 +22,18 @@ interface ListState {
   param: () => CustomListQuery;
 }
 
-/** The orders an export takes, or the warning that there are none. */
+/**
+ * The orders an export takes and how many the search holds, or the warning that there are
+ * none.
+ */
 async function ordersToExport(
   all: boolean,
   state: ListState,
   range: { from: string; to: string } | undefined,
-): Promise<CustomOrder[] | string> {
+): Promise<{ orders: CustomOrder[]; total?: number } | string> {
   if (!all || !range) {
     const confirmed = state.rows().filter((r) => r.orderStatus === 'confirmed');
-    return confirmed.length > 0 ? confirmed : '当前页没有已确认的订单可导出';
+    return confirmed.length > 0 ? { orders: confirmed } : '当前页没有已确认的订单可导出';
   }
   const res = await listCustomOrders({
     ...state.param(),
@@ -40,7 +44,7 @@ async function ordersToExport(
     endDate: range.to,
   });
   const orders = res.data?.orderList ?? [];
-  return orders.length > 0 ? orders : '没有符合条件的订单可导出';
+  return orders.length > 0 ? { orders, total: res.data?.total } : '没有符合条件的订单可导出';
 }
 
 /**
@@ -66,11 +70,12 @@ export function useCustomExport(state: ListState) {
       background: LOCK_BACKGROUND,
     });
     try {
-      const orders = await ordersToExport(all, state, range);
-      if (typeof orders === 'string') {
-        ElMessage.warning(orders);
+      const found = await ordersToExport(all, state, range);
+      if (typeof found === 'string') {
+        ElMessage.warning(found);
         return;
       }
+      const { orders, total } = found;
       await downloadWorkbook(
         (excel) => buildCustomWorkbook(excel, orders),
         `联营下单_${utcDateStamp()}.xlsx`,
@@ -80,6 +85,9 @@ export function useCustomExport(state: ListState) {
       const marked = new Set(ids);
       for (const row of state.rows()) if (marked.has(row.id as number)) row.exported = 1;
       ElMessage.success(`成功导出${orders.length}条已确认订单`);
+      // One request holds at most one batch; say so when the search holds more.
+      const rest = remainderWarning(orders.length, total, state.param().exported);
+      if (rest) ElMessage.warning(rest);
     } catch (e) {
       reportFailure(e, (message) => `导出失败: ${message}`);
     } finally {
