@@ -5,9 +5,9 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { afterAll, beforeAll, expect } from 'vitest';
+import { afterAll, beforeAll } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { API_ORIGIN, launchBrowser, newPage, signIn, toasts } from './harness';
+import { API_ORIGIN, launchBrowser, newPage, signIn } from './harness';
 
 // Each step drives several pages on a machine shared with builds; allow it time.
 export const SLOW = 180_000;
@@ -77,9 +77,12 @@ export async function closeReminder(page: Page): Promise<string> {
   return text;
 }
 
+/**
+ * Waits until a toast with the text is shown; fails when none appears in time. (Reading the
+ * toasts again afterwards would race their three-second life on a loaded machine.)
+ */
 export async function expectToast(page: Page, text: string) {
   await page.locator('.el-message__content', { hasText: text }).first().waitFor();
-  expect(await toasts(page)).toContain(text);
 }
 
 /**
