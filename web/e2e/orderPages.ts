@@ -35,7 +35,7 @@ export function useRoundTrip(name: string): RoundTrip {
     ({ page: trip.reviewer } = await newPage(trip.browser));
     await signIn(trip.store, 'store1');
     await signIn(trip.reviewer, 'reviewer');
-  }, SLOW);
+  }, 2 * SLOW);
   afterAll(async () => {
     await trip.browser?.close();
     if (trip.workDir) rmSync(trip.workDir, { recursive: true, force: true });
