@@ -150,7 +150,7 @@ describe('dictionaries and parameters', () => {
     await addEntry('E2E锁定', '8', 'admin_login_status');
 
     await openList('/monitor/loginLog', '/api/v1/system/loginLog/list');
-    await page.getByPlaceholder('登录状态').click();
+    await page.locator('.admin-list-search .el-select', { hasText: '登录状态' }).click();
     const options = page.locator('.el-select-dropdown:visible .el-select-dropdown__item');
     await expect
       .poll(() => options.allInnerTexts())
