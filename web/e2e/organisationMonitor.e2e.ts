@@ -221,11 +221,12 @@ describe('monitoring', () => {
       page.getByPlaceholder('请输入用户名称').press('Enter'),
     );
     const newest = page.locator('.el-table__body-wrapper tr.el-table__row').first();
-    const cells = await newest.locator('td').allInnerTexts();
     // selection, 编号, 登录名称, 登录地址, 登录地点, 浏览器, 操作系统, 登录状态 …
-    expect(cells[2]).toBe('store1');
-    expect(cells[3]).toBe('127.0.0.1');
-    expect(cells[7]).toBe('成功');
+    const cell = (i: number) => newest.locator('td').nth(i).innerText();
+    expect(await cell(2)).toBe('store1');
+    expect(await cell(3)).toBe('127.0.0.1');
+    // The label comes with the dictionary's own answer.
+    await expect.poll(() => cell(7)).toBe('成功');
   });
 
   it('opens an operation record in the detail drawer', async () => {
