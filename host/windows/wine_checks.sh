@@ -10,9 +10,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# One Wine server for every step; its first start creates the prefix.
+# One Wine server for every step (it answers 2 when wineboot's is still up: then that one
+# stays); its first start creates the prefix. No output: it must not hold the caller's pipes.
+wineserver -p >/dev/null 2>&1 || true
 wineboot -i >/dev/null 2>&1
-wineserver -p
 
 echo "unit tests"
 for suite in host_store_test host_app_test; do
@@ -76,5 +77,5 @@ done
 grep -qF 'fake loader: scheme lanxi authority 1 secure 0 origins lanxi://localhost' \
   "$work/runtime present.err"
 grep -qF 'fake loader: target version 110.0.1587.40' "$work/runtime present.err"
-grep -qE 'fake loader: user data .*\\com\.lanxi\.orders$' "$work/runtime present.err"
+grep -qF 'AppData\Local\com.lanxi.orders' "$work/runtime present.err"
 echo "  the options the program passed: custom scheme, minimum runtime and profile as expected"
