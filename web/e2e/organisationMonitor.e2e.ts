@@ -335,7 +335,8 @@ describe('monitoring', () => {
       (r) => new URL(r.url()).pathname === '/api/v1/system/cache/remove',
     );
     await page.locator('[title="清除缓存"]').click();
-    expect((await (await cleared).json()).code).toBe(0);
+    // The page reloads at once: the answer's body is gone with the old page, its status stays.
+    expect((await cleared).status()).toBe(200);
     // The reload finds no menu in the session and asks the server for it.
     await menuFetched;
     await page.locator('.layout-aside .el-menu-item').first().waitFor();
