@@ -38,7 +38,7 @@ depends_on "$client" libbrotli
 depends_on "$client" bubblewrap
 
 has "$server" '^-rwxr-xr-x root/root \./usr/bin/lanxi-order-server$'
-has "$server" '^-rw-r--r-- root/root \./lib/systemd/system/lanxi-order-server\.service$'
+has "$server" '^-rw-r--r-- root/root \./usr/lib/systemd/system/lanxi-order-server\.service$'
 has "$server" '^-rw-r----- root/root \./etc/lanxi-order-server/config\.json$'
 has "$server" ' \./usr/share/doc/lanxi-order-server/README\.md$'
 depends_on "$server" libsqlite3
@@ -56,7 +56,7 @@ grep -qx /etc/lanxi-order-server/config.json "$work/control/conffiles" ||
 grep -q 'adduser --system' "$work/control/postinst" || fail "postinst makes no system user"
 
 dpkg-deb -x "$server" "$work/root"
-unit="$work/root/lib/systemd/system/lanxi-order-server.service"
+unit="$work/root/usr/lib/systemd/system/lanxi-order-server.service"
 for line in User=lanxi-order-server NoNewPrivileges=yes PrivateTmp=yes ProtectSystem=strict \
   StateDirectory=lanxi-order-server; do
   grep -qx "$line" "$unit" || fail "the unit lacks $line"
@@ -66,8 +66,8 @@ done
 sed "s|^ExecStart=/usr/bin/|ExecStart=$work/root/usr/bin/|" "$unit" >"$work/lanxi-order-server.service"
 verify=$(systemd-analyze verify "$work/lanxi-order-server.service" 2>&1) || true
 [ -z "$verify" ] || fail "unit: $verify"
-"$work/root/usr/bin/lanxi-order-server" routes | grep -q '^POST /api/v1/system/login' ||
-  fail "the packaged server does not run"
+routes=$("$work/root/usr/bin/lanxi-order-server" routes) || fail "the packaged server does not run"
+grep -q '^POST /api/v1/system/login' <<<"$routes" || fail "the packaged server lists no sign-in"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "check-packages: $(basename "$client") and $(basename "$server") are complete"

@@ -32,10 +32,11 @@ openssl x509 -req -in "$work/server.csr" -CA "$work/ca.crt" -CAkey "$work/ca.key
   -CAcreateserial -days 1 -extfile "$work/san.ext" -out "$work/server.crt" 2>/dev/null
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
 # The packaged file with this machine's paths, as an operator edits it.
-python3 - "$work" "$port" <"$work/pkg/etc/lanxi-order-server/config.json" >"$work/config.json" <<'PY'
+python3 - "$work" "$port" "$work/pkg/etc/lanxi-order-server/config.json" >"$work/config.json" <<'PY'
 import json, sys
-work, port = sys.argv[1], sys.argv[2]
-config = json.load(sys.stdin)
+work, port, packaged = sys.argv[1:4]
+with open(packaged) as f:
+    config = json.load(f)
 config.update(listen=f"127.0.0.1:{port}", data_dir=f"{work}/state",
               tls_cert=f"{work}/server.crt", tls_key=f"{work}/server.key")
 json.dump(config, sys.stdout)
