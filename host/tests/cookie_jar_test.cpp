@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/cookie_host.hpp"
+
 namespace lanxi::cookies {
 namespace {
 
@@ -82,6 +84,24 @@ TEST(CookieJar, PageRecordsAreCheckedAndLimitsApply) {
   }
   EXPECT_FALSE(jar.apply(cookie("one-too-many", "v"), kNow));
   EXPECT_TRUE(jar.apply(cookie("c0", "replaced"), kNow));
+}
+
+// Cookie values are the page's data: an account named like a part of the script must reach the
+// next document as a value and leave the handler name and the key intact.
+TEST(CookieHost, ScriptTakesCookieValuesAsDataOnly) {
+  const std::string key(32, 'k');
+  for (const char* value : {R"("__KEY__")", R"("__HANDLER__ __SNAPSHOT__")", R"("\");x(1);//")"}) {
+    const std::string record = std::string(R"({"name":"username","value":)") + value +
+                               R"(,"path":"/","created":1,"expires":null})";
+    platform::CookieHost host(key, "", kNow);
+    ASSERT_TRUE(host.receive(key + "\n" + record, kNow).jar_changed) << value;
+    CookieJar expected;
+    ASSERT_TRUE(expected.apply(*CookieJar::from_json(record), kNow));
+    EXPECT_TRUE(host.script("lanxiCookies", kNow)
+                    .ends_with("})(" + expected.live_json(kNow) + ", \"lanxiCookies\", \"" + key +
+                               "\");\n"))
+        << value;
+  }
 }
 
 }  // namespace

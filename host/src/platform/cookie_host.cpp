@@ -6,15 +6,6 @@
 
 namespace lanxi::platform {
 
-namespace {
-
-void replace_once(std::string& text, std::string_view placeholder, std::string_view value) {
-  const auto at = text.find(placeholder);
-  if (at != std::string::npos) text.replace(at, placeholder.size(), value);
-}
-
-}  // namespace
-
 CookieHost::CookieHost(std::string key, std::string_view saved, std::int64_t now)
     : key_(std::move(key)) {
   jar_.load_persistent_json(saved, now);
@@ -30,10 +21,17 @@ CookieHost::Outcome CookieHost::receive(std::string_view message, std::int64_t n
 }
 
 std::string CookieHost::script(std::string_view handler_name, std::int64_t now) const {
+  // The data goes in as the call's arguments after the code, never into the code's text:
+  // nothing a cookie holds can be taken for a part of the script.
   std::string source(kCookieShimSource);
-  replace_once(source, "__SNAPSHOT__", jar_.live_json(now));
-  replace_once(source, "__HANDLER__", "\"" + std::string(handler_name) + "\"");
-  replace_once(source, "__KEY__", "\"" + key_ + "\"");
+  while (!source.empty() && (source.back() == '\n' || source.back() == ' ')) source.pop_back();
+  source += '(';
+  source += jar_.live_json(now);
+  source += ", \"";
+  source += handler_name;
+  source += "\", \"";
+  source += key_;
+  source += "\");\n";
   return source;
 }
 

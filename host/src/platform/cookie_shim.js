@@ -3,6 +3,7 @@
 // the host holds (`snapshot`), parses writes the way a browser does (RFC 6265) and reports
 // each resulting cookie to the host, which keeps it for the next document of this run and,
 // when it carries an expiry, in the profile. `proof` marks the messages as this script's.
+// The host appends the call with the three arguments after this text.
 (function (snapshot, handlerName, proof) {
   'use strict';
   // WebKitGTK: the named script message handler; WebView2 (no name): its one channel.
@@ -111,4 +112,4 @@
     get: read,
     set: write,
   });
-})(__SNAPSHOT__, __HANDLER__, __KEY__);
+})

@@ -4,7 +4,7 @@
 
 namespace lanxi::platform {
 
-// The text of cookie_shim.js, with the placeholders __SNAPSHOT__, __HANDLER__ and __KEY__.
+// The text of cookie_shim.js: a function expression that the host calls with its arguments.
 extern const std::string_view kCookieShimSource;
 
 }  // namespace lanxi::platform
