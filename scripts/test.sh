@@ -8,6 +8,8 @@ step() { printf '\n==== %s\n' "$*"; }
 
 step "host"
 host/test.sh
+step "host for Windows: cross build, PE file, installer, Wine"
+host/windows/test.sh
 step "server"
 server/test.sh
 step "deployment: packages, HTTPS, backup and restore"
