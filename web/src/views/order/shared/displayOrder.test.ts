@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { displayOrder, exportOrder, statusTimeOrder } from './displayOrder';
+import { displayOrder, exportOrder, groupedOrder, statusTimeOrder } from './displayOrder';
+import { groupedOrderByScan, sampleKeys, sampleRows, type SampleRow } from './displayOrder.testing';
 
 interface Row {
   id: string;
@@ -116,5 +117,99 @@ describe('statusTimeOrder', () => {
       row('done', 'completed', 40, 'A'),
     ];
     expect(ids(statusTimeOrder(rows))).toEqual(['j', 'p2', 'p1', 'c', 'done']);
+  });
+});
+
+describe('groupedOrder keeps the order of the one-scan-per-group rule', () => {
+  // rank, minute (undefined: no time), customer, store, eye
+  type Spec = [number, number | undefined, string | undefined, string | undefined, string?];
+  const build = (specs: Spec[]): SampleRow[] =>
+    specs.map(([rank, minute, customerName, deptName, eyeSide], id) => ({
+      id,
+      rank,
+      createTime:
+        minute === undefined ? undefined : `2026-12-01 09:${String(minute).padStart(2, '0')}:00`,
+      customerName,
+      deptName,
+      eyeSide,
+    }));
+  const order = (rows: SampleRow[], rule: typeof groupedOrder) =>
+    rule(rows, sampleKeys).map((r) => r.id);
+
+  it.each<{ name: string; specs: Spec[] }>([
+    { name: 'no rows', specs: [] },
+    {
+      name: 'all tied: server order, right eyes pulled forward per group',
+      specs: [
+        [0, 10, 'A', '一店', 'L'],
+        [0, 10, 'B', '一店', 'L'],
+        [0, 10, 'A', '一店', 'R'],
+        [0, 10, 'B', '一店', 'R'],
+      ],
+    },
+    {
+      name: 'missing name and store are one group with the empty ones',
+      specs: [
+        [1, 5, undefined, undefined, 'L'],
+        [0, 1, 'A', '一店', 'R'],
+        [2, 9, '', '', 'R'],
+        [1, 7, '', undefined, undefined],
+      ],
+    },
+    {
+      name: 'eyes other than R (lower case, unknown, missing) all come after R, in rank order',
+      specs: [
+        [0, 50, 'A', '一店', 'r'],
+        [0, 40, 'A', '一店', 'X'],
+        [0, 30, 'A', '一店', undefined],
+        [0, 20, 'A', '一店', 'R'],
+        [0, 10, 'A', '一店', 'L'],
+      ],
+    },
+    {
+      name: 'equal and missing times within a rank',
+      specs: [
+        [1, undefined, 'A', '一店', 'L'],
+        [1, 20, 'B', '一店', 'L'],
+        [1, 20, 'C', '一店', 'R'],
+        [1, undefined, 'B', '一店', 'R'],
+      ],
+    },
+    {
+      name: 'a group spread over every rank is pulled up to its best row',
+      specs: [
+        [2, 59, 'A', '一店', 'R'],
+        [2, 58, 'B', '一店', 'L'],
+        [1, 30, 'B', '二店', 'R'],
+        [0, 1, 'A', '一店', 'L'],
+        [1, 31, 'A', '一店', 'R'],
+        [0, 2, 'C', '一店', 'L'],
+        [2, 0, 'C', '一店', 'R'],
+      ],
+    },
+    {
+      name: 'names that would join into the same text stay apart',
+      specs: [
+        [0, 10, 'A', 'B店', 'L'],
+        [0, 9, 'AB', '店', 'R'],
+        [0, 8, 'A', 'B店', 'R'],
+        [0, 7, 'A","B', '店', 'R'],
+      ],
+    },
+  ])('$name', ({ specs }) => {
+    const rows = build(specs);
+    expect(order(rows, groupedOrder)).toEqual(order(rows, groupedOrderByScan));
+  });
+
+  it.each([
+    { seed: 1, count: 40, customers: 3 },
+    { seed: 2, count: 200, customers: 12 },
+    { seed: 3, count: 500, customers: 150 },
+    { seed: 4, count: 1000, customers: 30 },
+  ])('seeded rows: seed $seed, $count rows, $customers customers', ({ seed, count, customers }) => {
+    const rows = sampleRows(count, seed, customers);
+    const ids = order(rows, groupedOrder);
+    expect(ids).toEqual(order(rows, groupedOrderByScan));
+    expect([...ids].sort((a, b) => a - b)).toEqual(rows.map((r) => r.id));
   });
 });

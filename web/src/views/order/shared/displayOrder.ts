@@ -19,10 +19,6 @@ export function timeValue(text: string | undefined): number {
   return Number.isNaN(t) ? Number.NEGATIVE_INFINITY : t;
 }
 
-function rightEyeFirst(eye: string | undefined): number {
-  return eye === 'R' ? 0 : 1;
-}
-
 /** Rows by rank, newest first within a rank; rows that compare equal keep their order. */
 export function rankedOrder<T>(
   rows: readonly T[],
@@ -36,20 +32,22 @@ export function rankedOrder<T>(
 }
 
 export function groupedOrder<T>(rows: readonly T[], keys: GroupingKeys<T>): T[] {
-  const ranked = rankedOrder(rows, keys);
-
-  const groupOf = (row: T) =>
-    JSON.stringify([keys.customerName(row) ?? '', keys.deptName(row) ?? '']);
-  const placed = new Set<string>();
+  // Groups come in the order of their best-ranked row (a Map keeps insertion order); within a
+  // group the right-eye rows come first, each side in rank order.
+  const groups = new Map<string, { right: T[]; other: T[] }>();
+  for (const row of rankedOrder(rows, keys)) {
+    const group = JSON.stringify([keys.customerName(row) ?? '', keys.deptName(row) ?? '']);
+    let members = groups.get(group);
+    if (!members) {
+      members = { right: [], other: [] };
+      groups.set(group, members);
+    }
+    (keys.eyeSide(row) === 'R' ? members.right : members.other).push(row);
+  }
   const result: T[] = [];
-  for (const row of ranked) {
-    const group = groupOf(row);
-    if (placed.has(group)) continue;
-    placed.add(group);
-    const members = ranked
-      .filter((r) => groupOf(r) === group)
-      .sort((a, b) => rightEyeFirst(keys.eyeSide(a)) - rightEyeFirst(keys.eyeSide(b)));
-    result.push(...members);
+  for (const { right, other } of groups.values()) {
+    for (const row of right) result.push(row);
+    for (const row of other) result.push(row);
   }
   return result;
 }
