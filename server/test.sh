@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the server tests on SQLite and on a throwaway PostgreSQL cluster started here and removed
-# at the end. Build first (scripts/build.sh, or set LANXI_BUILD_DIR to another build directory).
+# at the end, then the request path's fuzz target, built with clang and libFuzzer in its own
+# build folder and run for a bounded time. Build first (scripts/build.sh, or set LANXI_BUILD_DIR
+# to another build directory).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LANXI_BUILD_DIR:-$root/build}
@@ -37,3 +39,17 @@ LANXI_TEST_ENGINE=sqlite "$tests" --gtest_brief=1
 echo "server tests on PostgreSQL (port $port)"
 LANXI_TEST_ENGINE=postgresql LANXI_TEST_PG_URL="postgresql://lanxi@127.0.0.1:$port/lanxi_test" \
   "$tests" --gtest_brief=1
+
+echo "fuzzing the request path"
+fuzz_build="$build/server-fuzz"
+cmake -S "$root/server/fuzz" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$fuzz_build" -- -j2 >/dev/null
+# A copy of the seed corpus, so the run's findings don't land in the repository.
+cp -r "$root/server/fuzz/corpus" "$cluster/corpus"
+"$fuzz_build/request_fuzz" -max_total_time=20 -timeout=10 -print_final_stats=1 \
+  "$cluster/corpus" 2>"$cluster/fuzz.log" || {
+  tail -n 40 "$cluster/fuzz.log" >&2
+  exit 1
+}
+grep -E '^stat::number_of_executed_units' "$cluster/fuzz.log"

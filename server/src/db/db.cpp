@@ -135,6 +135,19 @@ void Transaction::commit() {
   open_ = false;
 }
 
+std::optional<std::string> try_step(Connection& connection, const std::function<void()>& step) {
+  connection.execute_script("SAVEPOINT lanxi_step");
+  try {
+    step();
+  } catch (const std::exception& e) {
+    connection.execute_script("ROLLBACK TO SAVEPOINT lanxi_step");
+    connection.execute_script("RELEASE SAVEPOINT lanxi_step");
+    return std::string(e.what());
+  }
+  connection.execute_script("RELEASE SAVEPOINT lanxi_step");
+  return std::nullopt;
+}
+
 std::string like_contains(std::string_view text) {
   std::string out = "%";
   for (char c : text) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -118,6 +119,11 @@ class Transaction {
   Connection& connection_;
   bool open_ = true;
 };
+
+// Runs `step` inside a savepoint of the open transaction. When it throws, only the step's own
+// writes are undone, the transaction stays usable, and the error's text is returned: for records
+// (a log row) whose failure must not undo what the transaction did before.
+std::optional<std::string> try_step(Connection& connection, const std::function<void()>& step);
 
 // Escapes a text for use inside `LIKE ? ESCAPE '\'` and wraps it in % (contains-match).
 std::string like_contains(std::string_view text);

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "util/text.hpp"
+
 namespace lanxi::http {
 
 namespace {
@@ -67,7 +69,14 @@ std::string Context::text(std::string_view key) const {
 std::string Context::text_or(std::string_view key, std::string fallback) const {
   const nlohmann::json* v = field(body, key);
   if (!v) return fallback;
-  if (v->is_string()) return v->get<std::string>();
+  if (v->is_string()) {
+    const auto& text = v->get_ref<const std::string&>();
+    if (util::utf8_length(text) > kMaxFieldLength) {
+      throw Refusal("参数错误：" + std::string(key) + "不能超过" + std::to_string(kMaxFieldLength) +
+                    "个字符");
+    }
+    return text;
+  }
   if (v->is_number_integer()) return std::to_string(v->get<std::int64_t>());
   malformed(key);
 }

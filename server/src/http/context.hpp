@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -24,6 +25,9 @@ struct Paging {
   std::int64_t offset() const { return (num - 1) * size; }
 };
 inline constexpr std::int64_t kMaxPageSize = 1000;
+// Longest text (in characters) a body field read by text()/text_or() may hold; operations with a
+// tighter rule check their own.
+inline constexpr std::size_t kMaxFieldLength = 2000;
 
 class Context {
  public:
@@ -51,6 +55,7 @@ class Context {
   std::string token;
 
   // --- JSON body fields; each throws Refusal with a Chinese message when missing or mistyped ---
+  // Texts longer than kMaxFieldLength characters are refused, naming the key.
   std::string text(std::string_view key) const;  // required, non-empty after trimming
   std::string text_or(std::string_view key, std::string fallback = "") const;
   std::int64_t integer(std::string_view key) const;  // accepts a number or a numeric text

@@ -5,10 +5,12 @@
 #include <fstream>
 #include <iostream>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "auth/session.hpp"
 #include "http/oper_log.hpp"
+#include "http/request_text.hpp"
 
 namespace lanxi::http {
 
@@ -34,6 +36,57 @@ void send(httplib::Response& res, const Reply& reply) {
   res.status = 200;
   res.set_content(reply.envelope().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
                   "application/json; charset=utf-8");
+}
+
+enum class BodyRead { complete, too_large, broken };
+
+// Reads the body of `req` through `reader` however it is framed (a length, chunks, a multipart
+// form), keeping at most `limit` bytes: a multipart form goes into `req.files` (at most 64
+// parts), anything else into `req.body`. A larger body is read to its end and dropped, so memory
+// stays flat and the connection stays in step; the library itself drains a declared length
+// over the limit and answers 413.
+BodyRead read_body(httplib::Request& req, const httplib::ContentReader& reader, std::size_t limit,
+                   const httplib::Response& res) {
+  constexpr std::size_t kMaxParts = 64;
+  std::size_t total = 0;
+  bool too_large = false;
+  const auto keep = [&](std::string& into, const char* data, std::size_t n) {
+    total += n;
+    if (!too_large && total > limit) {
+      too_large = true;
+      req.body = std::string();
+      req.files.clear();
+    }
+    if (!too_large) into.append(data, n);
+    return true;
+  };
+  bool complete = false;
+  if (req.is_multipart_form_data()) {
+    std::string dropped;
+    std::string* part = &dropped;
+    complete = reader(
+        [&](const httplib::MultipartFormData& header) {
+          if (req.files.size() >= kMaxParts) too_large = true;
+          part = too_large ? &dropped : &req.files.emplace(header.name, header)->second.content;
+          return true;
+        },
+        [&](const char* data, std::size_t n) {
+          keep(*part, data, n);
+          dropped.clear();
+          return true;
+        });
+  } else {
+    complete = reader([&](const char* data, std::size_t n) { return keep(req.body, data, n); });
+  }
+  if (too_large || res.status == 413) return BodyRead::too_large;
+  return complete ? BodyRead::complete : BodyRead::broken;
+}
+
+// The answer to a body that cannot be taken: 413 when it is too large, 400 when it broke off or
+// is malformed (the connection is then out of step, so it is closed).
+void refuse_body(BodyRead read, httplib::Response& res) {
+  res.status = read == BodyRead::too_large ? 413 : 400;
+  if (read == BodyRead::broken) res.set_header("Connection", "close");
 }
 
 const char* image_type(const std::string& extension) {
@@ -99,16 +152,29 @@ void Server::allow_cors(const httplib::Request& req, httplib::Response& res) con
 }
 
 void Server::install_routes() {
+  const auto limit = static_cast<std::size_t>(settings_.body_max_bytes);
   for (const Route& route : registry_.routes()) {
     if (route.path.starts_with("/api/v1/test/") && !settings_.test_hooks) continue;
-    auto handler = [this, &route](const httplib::Request& req, httplib::Response& res) {
-      handle(route, req, res);
+    if (route.method == Method::get) {
+      server_->Get(route.path, [this, &route](const httplib::Request& req, httplib::Response& res) {
+        handle(route, req, res);
+      });
+      continue;
+    }
+    // The body is read here, not by the library, so that every framing of it (a length,
+    // chunks, a multipart form) is held to the same limit while it arrives.
+    auto handler = [this, &route, limit](const httplib::Request& req, httplib::Response& res,
+                                         const httplib::ContentReader& reader) {
+      httplib::Request full = req;
+      const BodyRead read = read_body(full, reader, limit, res);
+      if (read == BodyRead::complete) {
+        handle(route, full, res);
+      } else {
+        refuse_body(read, res);
+      }
     };
     // Operation paths hold only letters and slashes, so they are literal patterns.
     switch (route.method) {
-      case Method::get:
-        server_->Get(route.path, handler);
-        break;
       case Method::post:
         server_->Post(route.path, handler);
         break;
@@ -118,8 +184,35 @@ void Server::install_routes() {
       case Method::del:
         server_->Delete(route.path, handler);
         break;
+      case Method::get:
+        break;
     }
   }
+  // Unknown paths: the body is read past (nothing kept), then 404.
+  const auto unknown = [](const httplib::Request& req, httplib::Response& res,
+                          const httplib::ContentReader& reader) {
+    httplib::Request ignored = req;
+    const BodyRead read = read_body(ignored, reader, 0, res);
+    if (read == BodyRead::broken) {
+      refuse_body(read, res);
+    } else {
+      res.status = 404;
+    }
+  };
+  server_->Post(".*", unknown);
+  server_->Put(".*", unknown);
+  server_->Delete(".*", unknown);
+  server_->Patch(".*", unknown);
+  // Other methods the library knows (some would have their body read whole): refused before
+  // the body, and the connection closed.
+  server_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    static const std::set<std::string, std::less<>> known = {"GET",    "HEAD",    "POST", "PUT",
+                                                             "DELETE", "OPTIONS", "PATCH"};
+    if (known.contains(req.method)) return httplib::Server::HandlerResponse::Unhandled;
+    res.status = 405;
+    res.set_header("Connection", "close");
+    return httplib::Server::HandlerResponse::Handled;
+  });
   server_->Options(".*", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
 
   // Uploaded images, stored under random names by the upload operation.
@@ -148,35 +241,34 @@ void Server::install_routes() {
 
 void Server::handle(const Route& route, const httplib::Request& req, httplib::Response& res) {
   nlohmann::json body;
-  Reply reply;
-  bool parsed = true;
-  if (!req.body.empty() && !req.is_multipart_form_data()) {
-    body = nlohmann::json::parse(req.body, nullptr, false);
-    if (body.is_discarded()) {
-      body = nullptr;
-      parsed = false;
-      reply = refuse("请求数据格式错误");
-    }
+  std::optional<std::string> refusal = check_query(req.params);
+  if (!refusal && req.is_multipart_form_data()) refusal = check_form_fields(req.files);
+  if (!refusal && !req.body.empty() && !req.is_multipart_form_data()) {
+    refusal = parse_body(req.body, body);
   }
-  std::optional<auth::Principal> user;
+  Reply reply;
   try {
     auto lease = pool_.acquire();
     Context ctx(req, settings_, *lease, body, req.remote_addr);
-    if (parsed) reply = run_operation(route, req, ctx);
-    if (ctx.signed_in()) user = ctx.user();
-    if (route.method != Method::get) {
+    bool logged = false;
+    reply = refusal ? refuse(*refusal) : run_operation(route, ctx, logged);
+    if (route.method != Method::get && !logged) {
+      // The operation wrote nothing (refused, or a read): the row stands alone.
       db::Transaction tx(*lease);
-      write_oper_log(*lease, route, req, body, ctx.client_ip, user ? &*user : nullptr, reply);
+      write_oper_log(*lease, route, req, body, ctx.client_ip,
+                     ctx.signed_in() ? &ctx.user() : nullptr, reply);
       tx.commit();
     }
   } catch (const std::exception& e) {
     std::cerr << "lanxi-order-server: " << route.path << ": " << e.what() << std::endl;
+    // A refusal stays one when only its own log row failed: the refused operation wrote nothing.
     if (reply.code == kOk) reply = refuse("服务器内部错误", kInternal);
   }
   send(res, reply);
 }
 
-Reply Server::run_operation(const Route& route, const httplib::Request& req, Context& ctx) {
+Reply Server::run_operation(const Route& route, Context& ctx, bool& logged) {
+  const httplib::Request& req = ctx.request;
   for (int attempt = 1;; ++attempt) {
     try {
       if (route.access.kind != Access::Kind::open || !bearer_token(req).empty()) {
@@ -204,12 +296,28 @@ Reply Server::run_operation(const Route& route, const httplib::Request& req, Con
       } catch (const Refusal& r) {
         reply = refuse(r.what(), r.code());
       }
-      if (reply.code == kOk || ctx.keeps_writes()) tx.commit();
+      if (reply.code != kOk && !ctx.keeps_writes()) return reply;  // rolled back
+      if (route.method != Method::get) {
+        const auto log = [&] {
+          write_oper_log(ctx.db, route, req, ctx.body, ctx.client_ip,
+                         ctx.signed_in() ? &ctx.user() : nullptr, reply);
+        };
+        if (reply.code == kOk) {
+          log();  // the operation and its row commit together or not at all
+        } else if (auto error = db::try_step(ctx.db, log)) {
+          // A refused attempt keeps its accounting (failure counts) even without its row.
+          std::cerr << "lanxi-order-server: " << route.path << ": operation log: " << *error
+                    << std::endl;
+        }
+        logged = true;
+      }
+      tx.commit();
       return reply;
     } catch (const Refusal& r) {
       return refuse(r.what(), r.code());
     } catch (const db::Error& e) {
       if (!e.retryable() || attempt >= kAttempts) throw;
+      logged = false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
     }
   }

@@ -28,7 +28,9 @@ class Server {
  private:
   void install_routes();
   void handle(const Route& route, const httplib::Request& req, httplib::Response& res);
-  Reply run_operation(const Route& route, const httplib::Request& req, Context& ctx);
+  // Runs the operation; sets `logged` when the operation log row went into the operation's own
+  // transaction (the operation kept its writes).
+  Reply run_operation(const Route& route, Context& ctx, bool& logged);
   void allow_cors(const httplib::Request& req, httplib::Response& res) const;
 
   const Settings& settings_;
