@@ -17,6 +17,15 @@ void record_event(db::Connection& db, const std::string& kind, const std::string
              {kind, subject, now});
 }
 
+void lock_subject(db::Connection& db, const std::string& kind, const std::string& subject) {
+  // The conflicting UPDATE takes the row lock (PostgreSQL); SQLite holds the database's write
+  // lock for the whole transaction already.
+  db.execute(
+      "INSERT INTO sys_rate_lock (kind, subject, at_unix) VALUES (?, ?, ?) "
+      "ON CONFLICT (kind, subject) DO UPDATE SET at_unix = excluded.at_unix",
+      {kind, subject, util::now_unix()});
+}
+
 std::int64_t recent_events(db::Connection& db, const std::string& kind, const std::string& subject,
                            std::int64_t window_seconds) {
   return db.scalar(

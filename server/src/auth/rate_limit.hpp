@@ -13,6 +13,12 @@ inline constexpr const char* kLoginFailAccount = "login_fail_account";
 inline constexpr const char* kLoginFailAddress = "login_fail_address";
 inline constexpr const char* kCaptchaIssued = "captcha";
 inline constexpr const char* kEmailCodeSent = "email_code";
+inline constexpr const char* kPasswordFailAccount = "password_fail_account";
+
+// Holds the limit of `kind` for `subject` until the transaction ends: a second attempt on the
+// same subject (from any thread or instance) waits here, so that counting, deciding and recording
+// an attempt cannot interleave with another's.
+void lock_subject(db::Connection& db, const std::string& kind, const std::string& subject);
 
 void record_event(db::Connection& db, const std::string& kind, const std::string& subject);
 // Events of `kind` for `subject` within the last `window_seconds`.

@@ -146,4 +146,8 @@ void revoke_session(db::Connection& db, std::int64_t session_id) {
   db.execute("UPDATE sys_session SET revoked = 1 WHERE id = ?", {session_id});
 }
 
+void revoke_other_sessions(db::Connection& db, std::int64_t user_id, std::int64_t keep) {
+  db.execute("UPDATE sys_session SET revoked = 1 WHERE user_id = ? AND id <> ?", {user_id, keep});
+}
+
 }  // namespace lanxi::auth

@@ -36,4 +36,8 @@ std::optional<Principal> load_principal(db::Connection& db, std::int64_t user_id
 
 void revoke_session(db::Connection& db, std::int64_t session_id);
 
+// Ends every session of the account except `keep` (after a password change, whoever held the
+// old password is signed out).
+void revoke_other_sessions(db::Connection& db, std::int64_t user_id, std::int64_t keep);
+
 }  // namespace lanxi::auth

@@ -4,6 +4,10 @@
 
 namespace lanxi::db {
 
+void lock_schema(Connection& c) {
+  if (c.engine() == Engine::postgresql) c.query("SELECT pg_advisory_xact_lock(7262001)");
+}
+
 int migrate(Connection& c) {
   c.execute_script(
       "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
@@ -11,9 +15,8 @@ int migrate(Connection& c) {
   int applied = 0;
   for (const Migration& m : migrations(c.engine())) {
     Transaction tx(c);
-    // Several instances may start together: serialise them on PostgreSQL (SQLite's
-    // BEGIN IMMEDIATE already does).
-    if (c.engine() == Engine::postgresql) c.query("SELECT pg_advisory_xact_lock(7262001)");
+    // Several instances may start together.
+    lock_schema(c);
     if (c.query_one("SELECT version FROM schema_migrations WHERE version = ?", {m.version})) {
       continue;
     }

@@ -18,6 +18,10 @@ struct Migration {
 // The embedded migration set of one engine, sorted by version (generated source).
 std::span<const Migration> migrations(Engine engine);
 
+// Inside a transaction: waits until no other instance changes the schema or seeds, and holds
+// that until the transaction ends (PostgreSQL; SQLite's BEGIN IMMEDIATE already does).
+void lock_schema(Connection& connection);
+
 // Applies every migration not yet recorded in schema_migrations; returns how many ran.
 int migrate(Connection& connection);
 

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "modules.hpp"
 #include "testing/test_server.hpp"
+#include "util/crypto.hpp"
 
 namespace lanxi {
 namespace {
@@ -69,6 +72,38 @@ TEST(Seed, StoresBelongToDifferentDepartmentsWithShippingDetails) {
     EXPECT_FALSE(r.str("leader").empty());
     EXPECT_FALSE(r.str("phone").empty());
   }
+}
+
+// Two instances started together on an empty database: one seeds, the other finds it seeded.
+TEST(Seed, InstancesStartingTogetherOnAnEmptyDatabaseSeedOnce) {
+  const std::string id = util::random_hex(6);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("lanxi-start-" + id);
+  std::filesystem::create_directories(dir);
+  {
+    testing::ScratchDatabase database(dir.string(), id);
+    Settings settings;
+    settings.database = database.url();
+    settings.seed_password = testing::kSeedPassword;
+    http::Registry registry;
+    register_modules(registry);
+    std::vector<std::string> errors(2);
+    std::vector<std::thread> instances;
+    for (std::string& error : errors) {
+      instances.emplace_back([&] {
+        try {
+          auto connection = db::open(settings.database_url());
+          std::ostringstream out;
+          prepare_database(*connection, settings, registry, out);
+        } catch (const std::exception& e) {
+          error = e.what();
+        }
+      });
+    }
+    for (auto& t : instances) t.join();
+    EXPECT_EQ(errors, std::vector<std::string>(2)) << errors[0] << errors[1];
+    EXPECT_EQ(count(*db::open(settings.database_url()), "sys_user"), 4);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

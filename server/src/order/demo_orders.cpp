@@ -143,7 +143,7 @@ void insertDemo(db::Connection& db, const KindSpec& spec, const Demo& demo, std:
   if (auto* refusal = std::get_if<std::string>(&read)) throw std::logic_error(*refusal);
   RecordValues values = std::move(std::get<RecordValues>(read));
   if (auto refusal = spec.validate(values)) throw std::logic_error(*refusal);
-  std::string number = issueOrderNumber(db, spec.kind);
+  std::string number = issueOrderNumber(db, spec.kind, deptId);
   if (spec.eyeDigitMatches != nullptr) number += values.text("eyeSide") == "L" ? "1" : "0";
   const std::string when = util::time_text(util::now_unix() - demo.hoursAgo * 3600);
   const std::int64_t id = insertOrder(db, spec, values, {number, deptId, deptName, 0, when});

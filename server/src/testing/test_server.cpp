@@ -48,6 +48,27 @@ std::string engine_name() {
   return e.empty() ? "sqlite" : e;
 }
 
+ScratchDatabase::ScratchDatabase(const std::string& dir, const std::string& id) {
+  if (engine_name() == "postgresql") {
+    admin_url_ = env("LANXI_TEST_PG_URL");
+    schema_ = "t_" + id;
+    db::open(admin_url_)->execute_script("CREATE SCHEMA " + schema_);
+    url_ = admin_url_ + (admin_url_.find('?') == std::string::npos ? "?" : "&") +
+           "options=-csearch_path%3D" + schema_;
+  } else {
+    url_ = "sqlite:" + (std::filesystem::path(dir) / ("test-" + id + ".db")).string();
+  }
+}
+
+ScratchDatabase::~ScratchDatabase() {
+  if (schema_.empty()) return;
+  try {
+    db::open(admin_url_)->execute_script("DROP SCHEMA " + schema_ + " CASCADE");
+  } catch (const std::exception&) {
+    // Left for the cluster's removal at the end of the run.
+  }
+}
+
 TestServer::TestServer(const std::function<void(Settings&)>& adjust,
                        const std::function<void(http::Registry&)>& extra) {
   std::string id = util::random_hex(6);
@@ -58,15 +79,8 @@ TestServer::TestServer(const std::function<void(Settings&)>& adjust,
   settings_.test_hooks = true;
   settings_.threads = 4;
   settings_.seed_password = kSeedPassword;
-  if (engine_name() == "postgresql") {
-    admin_url_ = env("LANXI_TEST_PG_URL");
-    schema_ = "t_" + id;
-    db::open(admin_url_)->execute_script("CREATE SCHEMA " + schema_);
-    settings_.database = admin_url_ + (admin_url_.find('?') == std::string::npos ? "?" : "&") +
-                         "options=-csearch_path%3D" + schema_;
-  } else {
-    settings_.database = "sqlite:" + (dir / "test.db").string();
-  }
+  database_ = std::make_unique<ScratchDatabase>(dir.string(), id);
+  settings_.database = database_->url();
   if (adjust) adjust(settings_);
 
   registry_ = std::make_unique<http::Registry>();
@@ -93,13 +107,7 @@ TestServer::~TestServer() {
   server_.reset();
   direct_.reset();
   pool_.reset();
-  if (!schema_.empty()) {
-    try {
-      db::open(admin_url_)->execute_script("DROP SCHEMA " + schema_ + " CASCADE");
-    } catch (const std::exception&) {
-      // Left for the cluster's removal at the end of the run.
-    }
-  }
+  database_.reset();
   std::error_code ignored;
   std::filesystem::remove_all(settings_.data_dir, ignored);
 }

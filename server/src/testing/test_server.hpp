@@ -25,6 +25,23 @@ inline constexpr const char* kSeedPassword = "Lanxi-Test-2026";
 // Which engine this test run uses ("sqlite" or "postgresql").
 std::string engine_name();
 
+// A fresh, empty database of the engine under test: a file in `dir` (SQLite) or a throwaway
+// schema (PostgreSQL), dropped again with the object.
+class ScratchDatabase {
+ public:
+  ScratchDatabase(const std::string& dir, const std::string& id);
+  ~ScratchDatabase();
+  ScratchDatabase(const ScratchDatabase&) = delete;
+  ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+  // The `database` setting that reaches it.
+  const std::string& url() const { return url_; }
+
+ private:
+  std::string url_;
+  std::string schema_;  // PostgreSQL: the throwaway schema
+  std::string admin_url_;
+};
+
 class TestServer {
  public:
   // `adjust` may change settings (limits, SMTP…) before the server starts; `extra` may declare
@@ -43,8 +60,7 @@ class TestServer {
 
  private:
   Settings settings_;
-  std::string schema_;  // PostgreSQL: the throwaway schema
-  std::string admin_url_;
+  std::unique_ptr<ScratchDatabase> database_;
   std::unique_ptr<http::Registry> registry_;
   std::unique_ptr<db::Pool> pool_;
   std::unique_ptr<http::Server> server_;

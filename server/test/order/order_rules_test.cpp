@@ -37,6 +37,9 @@ TEST(OrderValidation, RefusalsNameTheFieldAndStoreNothing) {
       {"tiantong", partnerBody({{"leftEyeDiameter", "12.0"}}),
        "左眼参数「直径」不在可选范围内: 12.0"},
       {"tiantong", partnerBody({{"age", 121}}), "年龄必须在1到120之间"},
+      {"okglass", okglassBody({{"notes", std::string(501, 'n')}}), "备注不能超过500个字符"},
+      {"custom", customBody({{"shippingAddress", std::string(501, 'a')}}),
+       "收件地址不能超过500个字符"},
   };
   for (const Case& c : cases) {
     json body = c.body;
@@ -137,6 +140,49 @@ TEST(OrderStatusChanges, ConcurrentReviewersNeverBothSucceed) {
   }
 }
 
+// A number is taken only as issued: by its department, unused, with its eye digit. Forged dates
+// or sequences, and numbers issued to another store, are refused.
+TEST(OrderNumbers, AddTakesOnlyANumberIssuedToTheCallersDepartment) {
+  TestServer server;
+  clearOrders(server);
+  Client store1(server), store2(server);
+  store1.sign_in("store1");
+  store2.sign_in("store2");
+  struct Kind {
+    const char* name;
+    json body;
+    const char* eye;  // the eye digit an OK-lens number ends in
+  };
+  std::string okglassBase;
+  for (const Kind& kind : {Kind{"okglass", okglassBody(), "0"}, Kind{"custom", customBody(), ""},
+                           Kind{"tiantong", partnerBody(), ""}}) {
+    SCOPED_TRACE(kind.name);
+    const std::string add = std::string("order/") + kind.name + "/add";
+    const std::string base =
+        store1.get(std::string("order/") + kind.name + "/preadd").data().at("orderId");
+    if (std::string(kind.name) == "okglass") okglassBase = base;
+    const std::string prefix = base.substr(0, 2), sequence = base.substr(10);
+    const auto with = [&](const std::string& number) {
+      json body = kind.body;
+      body["orderId"] = number + kind.eye;
+      return body;
+    };
+    for (const std::string& forged :
+         {prefix + "19990101" + sequence, prefix + "99999999" + sequence,
+          base.substr(0, 10) + "0" + sequence}) {
+      EXPECT_EQ(store1.post(add, with(forged)).message(), "订单号无效，请重新获取订单号") << forged;
+    }
+    EXPECT_EQ(store2.post(add, with(base)).message(), "订单号无效，请重新获取订单号");
+    ASSERT_EQ(store1.post(add, with(base)).code(), 0);
+    EXPECT_EQ(store1.post(add, with(base)).message(), "订单号已被使用，请重新获取订单号");
+  }
+  // The other eye of an OK-lens customer shares the base number, for the same store only.
+  json left = okglassBody({{"orderId", okglassBase + "1"}, {"eyeSide", "L"}});
+  EXPECT_EQ(store2.post("order/okglass/add", left).message(), "订单号无效，请重新获取订单号");
+  EXPECT_EQ(store1.post("order/okglass/add", left).code(), 0);
+  EXPECT_EQ(server.db().scalar("SELECT COUNT(*) FROM okglass_order"), 2);
+}
+
 // Each connection stands for a server instance sharing the database.
 TEST(OrderNumbers, StayUniqueAcrossConcurrentIssuers) {
   TestServer server;
@@ -150,7 +196,7 @@ TEST(OrderNumbers, StayUniqueAcrossConcurrentIssuers) {
         for (int attempt = 0;; ++attempt) {
           try {
             db::Transaction tx(*connection);
-            std::string number = issueOrderNumber(*connection, OrderKind::Tiantong);
+            std::string number = issueOrderNumber(*connection, OrderKind::Tiantong, 1);
             tx.commit();
             numbers.push_back(std::move(number));
             break;

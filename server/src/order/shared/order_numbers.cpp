@@ -1,6 +1,5 @@
 #include "order/shared/order_numbers.hpp"
 
-#include <charconv>
 #include <cstdio>
 #include <stdexcept>
 
@@ -9,8 +8,6 @@
 namespace lanxi::order {
 namespace {
 
-constexpr std::size_t kPrefixLength = 2;
-constexpr std::size_t kDateLength = 8;
 constexpr std::size_t kMinSequenceLength = 6;
 
 std::string_view prefixOf(OrderKind kind) {
@@ -27,7 +24,7 @@ std::string_view prefixOf(OrderKind kind) {
 
 }  // namespace
 
-std::string issueOrderNumber(db::Connection& db, OrderKind kind) {
+std::string issueOrderNumber(db::Connection& db, OrderKind kind, std::int64_t deptId) {
   // The UPDATE locks the counter row (PostgreSQL) or the database (SQLite) until the caller's
   // transaction ends, so the value read back is this transaction's own.
   if (db.execute("UPDATE order_number_counter SET value = value + 1 WHERE kind = ?",
@@ -36,29 +33,25 @@ std::string issueOrderNumber(db::Connection& db, OrderKind kind) {
   }
   const std::int64_t sequence =
       db.scalar("SELECT value FROM order_number_counter WHERE kind = ?", {kindName(kind)});
-  const std::string today = util::now_text();  // "YYYY-MM-DD HH:MM:SS"
+  const std::string now = util::now_text();  // "YYYY-MM-DD HH:MM:SS"
   char digits[32];
   std::snprintf(digits, sizeof digits, "%0*lld", static_cast<int>(kMinSequenceLength),
                 static_cast<long long>(sequence));
-  return std::string(prefixOf(kind)) + today.substr(0, 4) + today.substr(5, 2) +
-         today.substr(8, 2) + digits;
+  std::string number =
+      std::string(prefixOf(kind)) + now.substr(0, 4) + now.substr(5, 2) + now.substr(8, 2) + digits;
+  db.execute(
+      "INSERT INTO order_number_issued (kind, number, dept_id, issued_at) VALUES (?, ?, ?, ?)",
+      {kindName(kind), number, deptId, now});
+  return number;
 }
 
-bool isIssuedOrderNumber(db::Connection& db, OrderKind kind, std::string_view number) {
-  if (!number.starts_with(prefixOf(kind))) return false;
-  const std::string_view rest = number.substr(kPrefixLength);
-  if (rest.size() < kDateLength + kMinSequenceLength || rest.size() > kDateLength + 15) {
-    return false;
-  }
-  for (char c : rest) {
-    if (c < '0' || c > '9') return false;
-  }
-  const std::string_view sequenceText = rest.substr(kDateLength);
-  std::int64_t sequence = 0;
-  std::from_chars(sequenceText.data(), sequenceText.data() + sequenceText.size(), sequence);
-  if (sequence < 1) return false;
-  return sequence <=
-         db.scalar("SELECT value FROM order_number_counter WHERE kind = ?", {kindName(kind)});
+bool isIssuedOrderNumber(db::Connection& db, OrderKind kind, std::string_view number,
+                         std::int64_t deptId) {
+  return db
+      .query_one(
+          "SELECT dept_id FROM order_number_issued WHERE kind = ? AND number = ? AND dept_id = ?",
+          {kindName(kind), number, deptId})
+      .has_value();
 }
 
 }  // namespace lanxi::order

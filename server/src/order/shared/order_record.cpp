@@ -73,6 +73,10 @@ std::variant<RecordValues, std::string> RecordValues::read(std::span<const Field
     const auto found = body.find(field.key);
     auto value = readValue(field, found == body.end() ? nullptr : &*found);
     if (!value) return typeRefusal(field);
+    if (const auto* text = std::get_if<std::string>(&*value);
+        text != nullptr && charCount(*text) > kMaxTextLength) {
+      return std::string(field.label) + "不能超过" + std::to_string(kMaxTextLength) + "个字符";
+    }
     record.values_.push_back(std::move(*value));
   }
   return record;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
@@ -19,6 +20,10 @@ enum class FieldType {
   Integer,       // JSON number without fraction, or null
   Flag,          // JSON boolean or 0/1; delivered as 1 or 0; absent counts as 1
 };
+
+// Longest text (in characters) any order text field takes: more than a name, an address or a
+// note needs, and it keeps every list page small.
+inline constexpr std::size_t kMaxTextLength = 500;
 
 // One field a client writes: its JSON key, its column and its name in refusals.
 struct FieldSpec {

@@ -63,7 +63,7 @@ RecordValues readOrder(const http::Context& ctx, const KindSpec& spec) {
 }
 
 void checkNewOrderNumber(db::Connection& db, const KindSpec& spec, const RecordValues& values,
-                         const std::string& orderId) {
+                         const std::string& orderId, std::int64_t deptId) {
   if (orderId.empty()) throw Refusal("订单号不能为空");
   std::string_view issued = orderId;
   if (spec.eyeDigitMatches != nullptr) {
@@ -72,7 +72,8 @@ void checkNewOrderNumber(db::Connection& db, const KindSpec& spec, const RecordV
     }
     issued.remove_suffix(1);
   }
-  if (!isIssuedOrderNumber(db, spec.kind, issued)) throw Refusal("订单号无效，请重新获取订单号");
+  if (!isIssuedOrderNumber(db, spec.kind, issued, deptId))
+    throw Refusal("订单号无效，请重新获取订单号");
 }
 
 }  // namespace
@@ -154,7 +155,7 @@ http::Reply listOrders(http::Context& ctx, const KindSpec& spec) {
 
 json proposeOrder(http::Context& ctx, const KindSpec& spec) {
   // The number first: see issueOrderNumber.
-  json proposal = {{"orderId", issueOrderNumber(ctx.db, spec.kind)}};
+  json proposal = {{"orderId", issueOrderNumber(ctx.db, spec.kind, ctx.user().dept_id)}};
   const auto store = ctx.db.query_one(
       "SELECT dept_name, address, leader, phone FROM sys_dept WHERE id = ?", {ctx.user().dept_id});
   const auto field = [&](const char* column) { return store ? store->str(column) : ""; };
@@ -179,7 +180,7 @@ http::Reply addOrder(http::Context& ctx, const KindSpec& spec) {
   if (user.dept_id == 0) throw Refusal("当前用户不属于任何部门，不能下单");
   RecordValues values = readOrder(ctx, spec);
   const std::string orderId = ctx.text_or("orderId");
-  checkNewOrderNumber(ctx.db, spec, values, orderId);
+  checkNewOrderNumber(ctx.db, spec, values, orderId, user.dept_id);
 
   try {
     insertOrder(ctx.db, spec, values,

@@ -14,6 +14,7 @@ http::Reply remove(http::Context& ctx) {
   db.execute("DELETE FROM sys_captcha WHERE expires_unix <= ?", {now});
   db.execute("DELETE FROM sys_email_code WHERE used = 1 OR expires_unix <= ?", {now});
   db.execute("DELETE FROM sys_rate_event WHERE at_unix < ?", {now - kEventKeepSeconds});
+  db.execute("DELETE FROM sys_rate_lock WHERE at_unix < ?", {now - kEventKeepSeconds});
   db.execute(
       "DELETE FROM sys_session WHERE revoked = 1 OR expires_unix <= ? OR last_seen_unix <= ?",
       {now, now - ctx.settings.session_idle_minutes * 60});

@@ -36,6 +36,9 @@ std::string lower(std::string s) {
 
 void check_throttle(http::Context& ctx, const std::string& name) {
   const Settings& s = ctx.settings;
+  // Parallel attempts on one account are decided one after another, each seeing the failures
+  // of those before it.
+  auth::lock_subject(ctx.db, auth::kLoginFailAccount, lower(name));
   if (auth::recent_events(ctx.db, auth::kLoginFailAddress, ctx.client_ip,
                           s.login_failure_window_seconds) >= s.login_failures_per_address ||
       auth::recent_events(ctx.db, auth::kLoginFailAccount, lower(name),

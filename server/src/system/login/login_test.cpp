@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "testing/smtp_sink.hpp"
 #include "testing/test_server.hpp"
@@ -152,6 +154,52 @@ TEST(SignIn, ThrottlesAnAccountAfterRepeatedFailures) {
   EXPECT_EQ(account_sign_in(client, "admin", testing::kSeedPassword).code(), 0);
   testing::ClockShift later(server.settings().login_failure_window_seconds + 1);
   EXPECT_EQ(account_sign_in(client, "reviewer", testing::kSeedPassword).code(), 0);
+}
+
+// Parallel clients guessing one account's password: each attempt is decided after the ones
+// before it, so exactly the allowed number of passwords is checked.
+TEST(SignIn, ParallelFailuresNeverExceedTheAccountLimit) {
+  constexpr int kLimit = 5;
+  constexpr int kClients = 16;
+  TestServer server([](Settings& s) {
+    s.login_failures_per_account = kLimit;
+    s.login_failures_per_address = 1000;
+    s.threads = kClients;
+  });
+  std::vector<std::unique_ptr<Client>> clients;
+  std::vector<Captcha> captchas;
+  for (int i = 0; i < kClients; ++i) {
+    clients.push_back(std::make_unique<Client>(server));
+    captchas.push_back(fresh_captcha(*clients.back()));
+  }
+  std::vector<std::string> messages(kClients);
+  std::vector<std::thread> attempts;
+  for (int i = 0; i < kClients; ++i) {
+    attempts.emplace_back([&, i] {
+      messages[i] = clients[i]
+                        ->post("system/login", {{"username", "store1"},
+                                                {"password", "wrong-" + std::to_string(i)},
+                                                {"verifyCode", captchas[i].code},
+                                                {"verifyKey", captchas[i].key}})
+                        .message();
+    });
+  }
+  for (auto& t : attempts) t.join();
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "用户名或密码错误"), kLimit);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "登录失败次数过多，请稍后再试"),
+            kClients - kLimit);
+}
+
+// A name longer than the log column keeps whole characters there, and its failures count.
+TEST(SignIn, LongMultibyteNamesAreLoggedWholeAndThrottled) {
+  TestServer server([](Settings& s) { s.login_failures_per_account = 2; });
+  Client client(server);
+  std::string name;
+  for (int i = 0; i < 40; ++i) name += "店";  // 120 bytes: a cut at 100 would split a character
+  EXPECT_EQ(account_sign_in(client, name, "bad").message(), "用户名或密码错误");
+  EXPECT_EQ(account_sign_in(client, name, "bad").message(), "用户名或密码错误");
+  EXPECT_EQ(account_sign_in(client, name, "bad").message(), "登录失败次数过多，请稍后再试");
+  EXPECT_EQ(login_log_rows(server, name.substr(0, 99), 0), 3);
 }
 
 TEST(SignIn, ThrottlesAClientAddressAcrossAccounts) {

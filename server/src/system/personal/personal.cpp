@@ -2,11 +2,13 @@
 
 #include <regex>
 
+#include "auth/rate_limit.hpp"
 #include "auth/session.hpp"
 #include "mail/mailer.hpp"
 #include "system/session/user_record.hpp"
 #include "util/clock.hpp"
 #include "util/crypto.hpp"
+#include "util/text.hpp"
 
 namespace lanxi::personal {
 
@@ -73,22 +75,32 @@ bool password_matches(db::Connection& db, std::int64_t user_id, const std::strin
   return row && util::verify_password(row->str("user_password"), password);
 }
 
-std::size_t characters(const std::string& utf8) {
-  std::size_t n = 0;
-  for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
 http::Reply reset_password(http::Context& ctx) {
   const auth::Principal& me = ctx.user();
   std::string old_password = ctx.text_or("oldPassword");
   std::string password = ctx.text_or("password");
   if (old_password.empty()) throw http::Refusal("请输入原密码");
-  if (characters(password) < kMinPasswordLength) throw http::Refusal("密码长度不能少于6位");
+  if (util::utf8_length(password) < kMinPasswordLength) throw http::Refusal("密码长度不能少于6位");
   if (password.size() > 128) throw http::Refusal("密码过长");
-  if (!password_matches(ctx.db, me.user_id, old_password)) throw http::Refusal("原密码错误");
+  // Wrong old passwords count like failed sign-ins of the account: a stolen session cannot be
+  // used to guess the password.
+  const std::string subject = std::to_string(me.user_id);
+  ctx.keep_writes();
+  auth::lock_subject(ctx.db, auth::kPasswordFailAccount, subject);
+  if (auth::recent_events(ctx.db, auth::kPasswordFailAccount, subject,
+                          ctx.settings.login_failure_window_seconds) >=
+      ctx.settings.login_failures_per_account) {
+    throw http::Refusal("原密码错误次数过多，请稍后再试");
+  }
+  if (!password_matches(ctx.db, me.user_id, old_password)) {
+    auth::record_event(ctx.db, auth::kPasswordFailAccount, subject);
+    throw http::Refusal("原密码错误");
+  }
+  auth::clear_events(ctx.db, auth::kPasswordFailAccount, subject);
   ctx.db.execute("UPDATE sys_user SET user_password = ?, updated_at = ? WHERE id = ?",
                  {util::hash_password(password), util::now_text(), me.user_id});
+  // The account's other sessions end, as after a reset by an administrator; this one stays.
+  auth::revoke_other_sessions(ctx.db, me.user_id, me.session_id);
   return http::ok(nullptr, "密码修改成功");
 }
 

@@ -118,5 +118,30 @@ TEST(Cache, RemoveDropsOnlyStaleRows) {
   EXPECT_EQ(me.get("system/user/getUserMenus").code(), 0);
 }
 
+TEST(Personal, PasswordChangeEndsTheOtherSessionsAndWrongOldPasswordsAreLimited) {
+  TestServer server([](Settings& s) { s.login_failures_per_account = 3; });
+  Client here(server), elsewhere(server);
+  here.sign_in("store1");
+  elsewhere.sign_in("store1");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(here.put("system/personal/resetPwd",
+                       {{"oldPassword", "guess-" + std::to_string(i)}, {"password", "new-pass-1"}})
+                  .message(),
+              "原密码错误");
+  }
+  // Even the right old password waits for the window now.
+  const nlohmann::json change = {{"oldPassword", testing::kSeedPassword},
+                                 {"password", "new-pass-1"}};
+  EXPECT_EQ(here.put("system/personal/resetPwd", change).message(),
+            "原密码错误次数过多，请稍后再试");
+  testing::ClockShift later(server.settings().login_failure_window_seconds + 1);
+  Answer changed = here.put("system/personal/resetPwd", change);
+  ASSERT_EQ(changed.code(), 0) << changed.message();
+  EXPECT_EQ(elsewhere.get("system/personal/getPersonalInfo").code(), 401);
+  EXPECT_EQ(here.get("system/personal/getPersonalInfo").code(), 0);
+  Client again(server);
+  EXPECT_TRUE(again.sign_in("store1", "new-pass-1").is_object());
+}
+
 }  // namespace
 }  // namespace lanxi

@@ -1,4 +1,5 @@
 // Adding, changing, deleting, enabling and disabling users, and resetting their passwords.
+#include "auth/session.hpp"
 #include "system/admin/list_query.hpp"
 #include "system/user/user_access.hpp"
 #include "system/user/user_ops.hpp"
@@ -174,8 +175,7 @@ Reply reset_password(Context& ctx) {
                                      {util::hash_password(password), util::now_text(), id}),
                       "用户不存在");
   // Whoever held the old password is signed out; the operator's own session stays.
-  ctx.db.execute("UPDATE sys_session SET revoked = 1 WHERE user_id = ? AND id <> ?",
-                 {id, ctx.user().session_id});
+  auth::revoke_other_sessions(ctx.db, id, ctx.user().session_id);
   return http::ok(nullptr, "修改成功");
 }
 
