@@ -9,9 +9,16 @@ void lock_schema(Connection& c) {
 }
 
 int migrate(Connection& c) {
-  c.execute_script(
-      "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
-      "name TEXT NOT NULL, applied_at TEXT NOT NULL)");
+  {
+    // PostgreSQL's IF NOT EXISTS does not hold against a second instance creating the table at
+    // the same moment: create it under the lock too.
+    Transaction tx(c);
+    lock_schema(c);
+    c.execute_script(
+        "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
+        "name TEXT NOT NULL, applied_at TEXT NOT NULL)");
+    tx.commit();
+  }
   int applied = 0;
   for (const Migration& m : migrations(c.engine())) {
     Transaction tx(c);

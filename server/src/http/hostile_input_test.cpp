@@ -235,9 +235,10 @@ TEST(HostileInput, AnOperationAndItsLogRowCommitTogether) {
           .code(),
       0);
   EXPECT_EQ(posts(), 1);
-  EXPECT_EQ(server.db().scalar("SELECT COUNT(*) FROM sys_oper_log WHERE oper_param LIKE ?",
-                               {"%\"logged\"%"}),
-            1);
+  EXPECT_EQ(
+      server.db().scalar("SELECT COUNT(*) FROM sys_oper_log WHERE oper_url = ? AND status = 0",
+                         {"/api/v1/system/post/add"}),
+      1);
 }
 
 }  // namespace
