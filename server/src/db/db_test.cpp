@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "db/postgres.hpp"
+#include "db/sqlite.hpp"
 #include "testing/test_server.hpp"
+#include "util/crypto.hpp"
 
 namespace lanxi {
 namespace {
@@ -107,6 +111,39 @@ TEST(Concurrency, ParallelWritersAllSucceed) {
   EXPECT_EQ(server.db().scalar("SELECT COUNT(*) FROM sys_menu WHERE name LIKE 'apiV1Load%'"),
             kThreads * kEach);
   EXPECT_EQ(server.db().scalar("SELECT COUNT(*) FROM sys_session"), kThreads);
+}
+
+// Instances starting together on a new SQLite file all switch it to WAL at once; SQLite refuses
+// all but one of those switches without waiting, and none of the openings may fail for it.
+TEST(Concurrency, ConnectionsOpeningANewSqliteFileTogetherAllSucceed) {
+  if (testing::engine_name() != "sqlite") GTEST_SKIP() << "SQLite files only";
+  constexpr int kRounds = 30, kConnections = 8;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("lanxi-open-" + util::random_hex(6));
+  std::filesystem::create_directories(dir);
+  std::vector<std::string> errors;
+  std::mutex errors_mutex;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string path = (dir / ("new-" + std::to_string(round) + ".db")).string();
+    std::atomic<int> ready{0};
+    std::vector<std::thread> openers;
+    for (int i = 0; i < kConnections; ++i) {
+      openers.emplace_back([&] {
+        ++ready;
+        while (ready.load() < kConnections) std::this_thread::yield();
+        try {
+          auto c = db::open_sqlite(path);
+          EXPECT_EQ(c->query_one("PRAGMA journal_mode")->str("journal_mode"), "wal");
+        } catch (const std::exception& e) {
+          std::lock_guard lock(errors_mutex);
+          errors.emplace_back(e.what());
+        }
+      });
+    }
+    for (auto& t : openers) t.join();
+  }
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(errors, std::vector<std::string>());
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 namespace lanxi::db {
 
 namespace {
@@ -22,7 +25,8 @@ class SqliteConnection final : public Connection {
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db_, 1);
-    execute_script("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
+    use_wal();
+    execute_script("PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
   }
   ~SqliteConnection() override { sqlite3_close(db_); }
 
@@ -71,6 +75,25 @@ class SqliteConnection final : public Connection {
   void begin(bool immediate) override { execute_script(immediate ? "BEGIN IMMEDIATE" : "BEGIN"); }
 
  private:
+  // Switching a new database file to WAL reads its header and then writes it. When two
+  // connections switch at once (instances starting together on a new file), SQLite answers the
+  // second one's upgrade from reading to writing with SQLITE_BUSY at once, without the busy
+  // timeout, as waiting could deadlock; its read lock is gone with the failed statement, so the
+  // switch is tried again until the busy timeout has passed. On a file already in WAL it only reads.
+  void use_wal() {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+      try {
+        execute_script("PRAGMA journal_mode=WAL");
+        return;
+      } catch (const Error& e) {
+        if (!e.retryable() || std::chrono::steady_clock::now() >= deadline) throw;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
   struct Statement {
     SqliteConnection& owner;
     sqlite3_stmt* handle = nullptr;
