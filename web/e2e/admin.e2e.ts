@@ -235,9 +235,15 @@ describe('administration', () => {
 
       await row.getByRole('button', { name: '重置' }).click();
       const box = admin.locator('.el-message-box', { hasText: `请输入"${USER}"的新密码` });
-      await box.locator('input').fill(NEW_PASSWORD);
+      // Typed unseen, and the message does not repeat it.
+      const input = box.locator('input');
+      await expect(input.getAttribute('type')).resolves.toBe('password');
+      await input.fill(NEW_PASSWORD);
       await box.getByRole('button', { name: '确定' }).click();
-      await expectToast(admin, `修改成功，新密码是：${NEW_PASSWORD}`);
+      await expectToast(admin, '修改成功');
+      expect((await admin.locator('.el-message__content').allInnerTexts()).join()).not.toContain(
+        NEW_PASSWORD,
+      );
     },
     SLOW,
   );
