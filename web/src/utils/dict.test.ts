@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { flushPromises } from '@vue/test-utils';
+import { computed } from 'vue';
 import { getOptionValue, selectDictLabel, useDict } from './dict';
 import { getDictData } from '@/api/dict';
 
@@ -47,11 +48,15 @@ describe('useDict', () => {
         data: { values: [{ key: '1', value: '男', isDefault: true }] },
       };
     });
-    const dicts = useDict('sys_user_sex', 'broken');
-    expect(dicts.sys_user_sex).toEqual([]);
+    // Views take the lists apart: each list itself must fill, and what it feeds redraws.
+    const { sys_user_sex, broken } = useDict('sys_user_sex', 'broken');
+    const labels = computed(() => selectDictLabel(sys_user_sex, '1'));
+    expect(sys_user_sex).toEqual([]);
+    expect(labels.value).toBe('');
     await flushPromises();
-    expect(dicts.sys_user_sex).toEqual([{ label: '男', value: '1', isDefault: true }]);
-    expect(dicts.broken).toEqual([]);
+    expect(sys_user_sex).toEqual([{ label: '男', value: '1', isDefault: true }]);
+    expect(labels.value).toBe('男');
+    expect(broken).toEqual([]);
     expect(getDictData).toHaveBeenCalledTimes(2);
   });
 });

@@ -10,7 +10,8 @@ export interface DictOption {
 
 /**
  * Reads the given dictionaries, one request each, in parallel. Every list starts empty and
- * fills when its answer arrives; a failed read leaves it empty.
+ * fills when its answer arrives; a failed read leaves it empty. Each list is filled in place,
+ * so a view may take the lists apart (`const { sys_yes_no } = useDict('sys_yes_no')`).
  */
 export function useDict(...types: string[]): Record<string, DictOption[]> {
   const lists = reactive<Record<string, DictOption[]>>({});
@@ -18,11 +19,12 @@ export function useDict(...types: string[]): Record<string, DictOption[]> {
     lists[type] = [];
     getDictData(type)
       .then(({ data }) => {
-        lists[type] = (data?.values ?? []).map((v) => ({
+        const options = (data?.values ?? []).map((v) => ({
           label: v.value,
           value: v.key,
           isDefault: v.isDefault,
         }));
+        lists[type].splice(0, lists[type].length, ...options);
       })
       .catch(() => undefined);
   }
