@@ -262,8 +262,7 @@ describe('administration', () => {
     SLOW,
   );
 
-  // Not passing yet against the real server: skipped until mended (see the note).
-  it.skip(
+  it(
     'adds a menu entry with an icon picked in the selector and shows it in the tree',
     async () => {
       await admin.goto('/system/menu');
@@ -338,8 +337,7 @@ describe('administration', () => {
     SLOW,
   );
 
-  // Not passing yet against the real server: skipped until mended (see the note).
-  it.skip(
+  it(
     'deletes the menu entry, the user and the role again',
     async () => {
       await admin.getByPlaceholder('请输入菜单名称').fill(MENU_TITLE);

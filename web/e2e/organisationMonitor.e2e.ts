@@ -144,8 +144,7 @@ describe('dictionaries and parameters', () => {
     ).toEqual(expect.arrayContaining(['琥珀', '玳瑁']));
   });
 
-  // Not passing yet against the real server: skipped until mended (see the note).
-  it.skip('a new entry of a dictionary that a select reads shows there at once', async () => {
+  it('a new entry of a dictionary that a select reads shows there at once', async () => {
     await openList('/system/dict/data/list/admin_login_status', '/api/v1/system/dict/data/list');
     await addEntry('E2E待核', '7', 'admin_login_status');
     await addEntry('E2E锁定', '8', 'admin_login_status');
@@ -185,8 +184,7 @@ describe('dictionaries and parameters', () => {
 });
 
 describe('monitoring', () => {
-  // Not passing yet against the real server: skipped until mended (see the note).
-  it.skip('forces a second browser’s session out; that browser gets the expiry alert; its sign-in is logged', async () => {
+  it('forces a second browser’s session out; that browser gets the expiry alert; its sign-in is logged', async () => {
     const other = await newPage(browser);
     try {
       await signIn(other.page, 'store1');
