@@ -186,6 +186,9 @@ TEST(HostileInput, BadOrOverlongTextIsRefusedNamingTheField) {
             R"({"postCode": "p1", "postName": "x", "postSort": 1, "remark": ")" +
                 std::string(2001, 'r') + "\"}",
             "参数错误：remark不能超过2000个字符"},
+           {"POST", "system/post/add",
+            R"({"postCode": "p1", "postSort": 1, "postName": ")" + std::string(2001, 'n') + "\"}",
+            "参数错误：postName不能超过2000个字符"},
        }) {
     SCOPED_TRACE(c.target + " " + c.body);
     Answer a = c.method == "GET"

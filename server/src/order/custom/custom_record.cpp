@@ -4,6 +4,7 @@
 
 #include "order/shared/field_checks.hpp"
 #include "order/shared/number_rule.hpp"
+#include "util/text.hpp"
 
 namespace lanxi::order::custom {
 namespace {
@@ -72,7 +73,7 @@ std::span<const FieldSpec> fields() { return kFields; }
 
 std::optional<std::string> validate(RecordValues& order) {
   if (auto refusal = checkRequired(order, kRequired)) return refusal;
-  const std::size_t nameLength = charCount(order.text("customerName"));
+  const std::size_t nameLength = util::utf8_length(order.text("customerName"));
   if (nameLength < 2 || nameLength > 50) return "客户姓名长度必须在 2 到 50 个字符之间";
   if (auto refusal = checkPhone(order, "phone", "联系电话")) return refusal;
   if (auto refusal = checkNumbers(order, kBaseRules)) return refusal;

@@ -26,14 +26,6 @@ bool isMobilePhone(std::string_view text) {
   return true;
 }
 
-std::size_t charCount(std::string_view utf8) {
-  std::size_t count = 0;
-  for (unsigned char c : utf8) {
-    if ((c & 0xC0) != 0x80) ++count;  // count lead bytes only
-  }
-  return count;
-}
-
 bool isBlank(std::string_view utf8) {
   std::size_t i = 0;
   while (i < utf8.size()) {

@@ -12,8 +12,6 @@ bool onStep(double value, double step);
 bool isWhole(double value);
 // A mainland mobile number: 11 digits, "1" then 3–9 (^1[3-9]\d{9}$).
 bool isMobilePhone(std::string_view text);
-// Number of Unicode characters of a UTF-8 text (what the forms count).
-std::size_t charCount(std::string_view utf8);
 // Empty or only white space (ASCII, no-break and ideographic spaces).
 bool isBlank(std::string_view utf8);
 

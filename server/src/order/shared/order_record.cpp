@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "order/shared/field_checks.hpp"
+#include "util/text.hpp"
 
 namespace lanxi::order {
 namespace {
@@ -74,7 +75,7 @@ std::variant<RecordValues, std::string> RecordValues::read(std::span<const Field
     auto value = readValue(field, found == body.end() ? nullptr : &*found);
     if (!value) return typeRefusal(field);
     if (const auto* text = std::get_if<std::string>(&*value);
-        text != nullptr && charCount(*text) > kMaxTextLength) {
+        text != nullptr && util::utf8_length(*text) > kMaxTextLength) {
       return std::string(field.label) + "不能超过" + std::to_string(kMaxTextLength) + "个字符";
     }
     record.values_.push_back(std::move(*value));

@@ -6,6 +6,7 @@
 #include "order/shared/order_numbers.hpp"
 #include "order/shared/status_machine.hpp"
 #include "util/clock.hpp"
+#include "util/text.hpp"
 
 namespace lanxi::order {
 namespace {
@@ -301,7 +302,7 @@ void moveOrder(db::Connection& db, OrderKind kind, const db::Row& row, std::stri
   std::string reason = row.str("reject_reason");
   if (target == status::kRejected) {
     if (isBlank(rejectReason)) throw Refusal("驳回原因不能为空");
-    if (charCount(rejectReason) > 200) throw Refusal("驳回原因不能超过200个字符");
+    if (util::utf8_length(rejectReason) > 200) throw Refusal("驳回原因不能超过200个字符");
     reason = rejectReason;
   }
   const std::int64_t changed = db.execute(

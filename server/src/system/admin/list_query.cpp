@@ -3,7 +3,7 @@
 #include <regex>
 #include <set>
 
-#include "system/user/user_rules.hpp"
+#include "util/text.hpp"
 
 namespace lanxi::system::admin {
 
@@ -112,15 +112,11 @@ std::string required_text(const http::Context& ctx, std::string_view key, const 
     const auto found = ctx.body.find(key);
     if (found != ctx.body.end()) value = &*found;
   }
-  if (value == nullptr || value->is_null()) throw http::Refusal(message);
-  std::string text;
-  if (value->is_string()) {
-    text = trimmed(value->get<std::string>());
-  } else if (value->is_number_integer()) {
-    text = std::to_string(value->get<std::int64_t>());
-  } else {
+  if (value == nullptr || (!value->is_string() && !value->is_number_integer())) {
     throw http::Refusal(message);
   }
+  // Read through the context, which holds a text to its length limit.
+  std::string text = trimmed(ctx.text_or(key));
   if (text.empty()) throw http::Refusal(message);
   return text;
 }
@@ -128,7 +124,7 @@ std::string required_text(const http::Context& ctx, std::string_view key, const 
 std::string optional_text(const http::Context& ctx, std::string_view key, std::size_t max_chars,
                           std::string_view label) {
   std::string text = trimmed(ctx.text_or(key));
-  if (user::character_count(text) > max_chars) {
+  if (util::utf8_length(text) > max_chars) {
     throw http::Refusal(std::string(label) + "不能超过" + std::to_string(max_chars) + "个字符");
   }
   return text;

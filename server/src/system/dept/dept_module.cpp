@@ -2,8 +2,8 @@
 
 #include "system/admin/list_query.hpp"
 #include "system/dept/dept_tree.hpp"
-#include "system/user/user_rules.hpp"
 #include "util/clock.hpp"
+#include "util/text.hpp"
 
 namespace lanxi::system::dept {
 
@@ -28,7 +28,7 @@ DeptForm read_form(const Context& ctx) {
   DeptForm form;
   form.parent_id = ctx.integer_or("parentId", 0);
   form.name = admin::required_text(ctx, "deptName", "部门名称不能为空");
-  if (user::character_count(form.name) > 100) throw Refusal("部门名称不能超过100个字符");
+  if (util::utf8_length(form.name) > 100) throw Refusal("部门名称不能超过100个字符");
   form.order_num = ctx.integer_or("orderNum", 0);
   if (form.order_num < 0 || form.order_num > 999) throw Refusal("排序须在0到999之间");
   form.leader = admin::optional_text(ctx, "leader", 50, "负责人");

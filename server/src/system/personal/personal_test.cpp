@@ -123,6 +123,8 @@ TEST(Personal, PasswordChangeEndsTheOtherSessionsAndWrongOldPasswordsAreLimited)
   Client here(server), elsewhere(server);
   here.sign_in("store1");
   elsewhere.sign_in("store1");
+  // Used once, so that the server remembers that session: the change must end it all the same.
+  ASSERT_EQ(elsewhere.get("system/personal/getPersonalInfo").code(), 0);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(here.put("system/personal/resetPwd",
                        {{"oldPassword", "guess-" + std::to_string(i)}, {"password", "new-pass-1"}})

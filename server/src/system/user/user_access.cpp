@@ -7,6 +7,7 @@
 #include "auth/rate_limit.hpp"
 #include "mail/mailer.hpp"
 #include "system/user/user_rules.hpp"
+#include "util/text.hpp"
 
 namespace lanxi::system::user {
 
@@ -62,7 +63,7 @@ void end_sessions(db::Connection& db, std::int64_t user_id) {
 }
 
 void check_password(const std::string& password) {
-  const std::size_t length = character_count(password);
+  const std::size_t length = util::utf8_length(password);
   if (length < 6 || length > 64) throw Refusal("密码长度须为6到64个字符");
 }
 

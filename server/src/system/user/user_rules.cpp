@@ -19,13 +19,4 @@ bool is_email_address(std::string_view text) {
   return std::regex_match(text.begin(), text.end(), pattern);
 }
 
-std::size_t character_count(std::string_view utf8) {
-  std::size_t count = 0;
-  for (const char byte : utf8) {
-    // Continuation bytes (10xxxxxx) do not start a character.
-    if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++count;
-  }
-  return count;
-}
-
 }  // namespace lanxi::system::user

@@ -10,7 +10,5 @@ bool is_mobile_number(std::string_view text);
 // At most 320 characters: local part, "@", and a domain whose last label has at
 // least two letters, or an IPv4 address in brackets.
 bool is_email_address(std::string_view text);
-// Length in characters (UTF-8 code points), for the 150-character limits.
-std::size_t character_count(std::string_view utf8);
 
 }  // namespace lanxi::system::user

@@ -36,9 +36,4 @@ TEST(UserRules, EmailAddress) {
   }
 }
 
-TEST(UserRules, CharacterCountCountsCodePoints) {
-  EXPECT_EQ(lanxi::system::user::character_count("abc"), 3u);
-  EXPECT_EQ(lanxi::system::user::character_count("岚溪眼科"), 4u);
-}
-
 }  // namespace

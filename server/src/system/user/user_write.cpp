@@ -6,6 +6,7 @@
 #include "system/user/user_rules.hpp"
 #include "util/clock.hpp"
 #include "util/crypto.hpp"
+#include "util/text.hpp"
 
 namespace lanxi::system::user {
 
@@ -43,7 +44,7 @@ void require_all_exist(db::Connection& db, const char* table, const std::vector<
 UserForm read_form(const Context& ctx) {
   UserForm form;
   form.nickname = admin::required_text(ctx, "nickName", "用户昵称不能为空");
-  if (character_count(form.nickname) > 50) throw Refusal("用户昵称不能超过50个字符");
+  if (util::utf8_length(form.nickname) > 50) throw Refusal("用户昵称不能超过50个字符");
   form.dept_id = ctx.integer_or("deptId", 0);
   if (form.dept_id == 0) throw Refusal("归属部门不能为空");
   if (!ctx.db.query_one("SELECT id FROM sys_dept WHERE id = ?", {form.dept_id})) {
@@ -101,7 +102,7 @@ bool is_blank_or_has_space(const std::string& text) {
 
 Reply add_user(Context& ctx) {
   const std::string name = admin::required_text(ctx, "userName", "用户名称不能为空");
-  if (is_blank_or_has_space(name) || character_count(name) > 50) {
+  if (is_blank_or_has_space(name) || util::utf8_length(name) > 50) {
     throw Refusal("用户名不能含空白字符，且不能超过50个字符");
   }
   const std::string password = ctx.text_or("password");
