@@ -79,7 +79,8 @@ class SqliteConnection final : public Connection {
   // connections switch at once (instances starting together on a new file), SQLite answers the
   // second one's upgrade from reading to writing with SQLITE_BUSY at once, without the busy
   // timeout, as waiting could deadlock; its read lock is gone with the failed statement, so the
-  // switch is tried again until the busy timeout has passed. On a file already in WAL it only reads.
+  // switch is tried again until the busy timeout has passed. On a file already in WAL it only
+  // reads.
   void use_wal() {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
