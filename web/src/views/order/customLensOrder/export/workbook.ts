@@ -54,14 +54,35 @@ export const WORKBOOK_COLUMNS: readonly Column[] = [
 /** First and last column of the order cells (B–G), each merged over the order's two rows. */
 const MERGED = [2, 7] as const;
 
-// One style object of each kind, shared by every cell that carries it.
+// One style object of each kind, shared by every column and cell that carries it: ExcelJS
+// then resolves each kind once when writing instead of once per cell.
 const CENTRED: Partial<ExcelJSModule.Alignment> = { horizontal: 'center', vertical: 'middle' };
-const HEADER_FONT: Partial<ExcelJSModule.Font> = { bold: true };
-const HEADER_FILL_STYLE: ExcelJSModule.Fill = {
-  type: 'pattern',
-  pattern: 'solid',
-  fgColor: { argb: HEADER_FILL },
+const CELL_STYLE: Partial<ExcelJSModule.Style> = { alignment: CENTRED };
+const HEADER_STYLE: Partial<ExcelJSModule.Style> = {
+  alignment: CENTRED,
+  font: { bold: true },
+  fill: { type: 'pattern', pattern: 'solid', fgColor: { argb: HEADER_FILL } },
 };
+
+/**
+ * Merges cells B–G of each order over its two rows, given the order's first row. ExcelJS checks
+ * every new merge against all the merges the sheet holds, which takes minutes at a few thousand
+ * orders; the orders' merges cannot overlap, so each order's are made against an empty merge
+ * index and then added to the sheet's own.
+ */
+function mergeOrderCells(sheet: ExcelJSModule.Worksheet, firstRows: readonly number[]): void {
+  const index = sheet as unknown as { _merges: Record<string, unknown> };
+  const merges = index._merges;
+  try {
+    for (const row of firstRows) {
+      index._merges = {};
+      for (let c = MERGED[0]; c <= MERGED[1]; c++) sheet.mergeCells(row, c, row + 1, c);
+      Object.assign(merges, index._merges);
+    }
+  } finally {
+    index._merges = merges;
+  }
+}
 
 /** The order's date: its time text before the first blank. */
 export function orderDate(order: CustomOrder): string {
@@ -95,23 +116,21 @@ export function buildCustomWorkbook(
 ): ExcelJSModule.Workbook {
   const workbook = new excel.Workbook();
   const sheet = workbook.addWorksheet(SHEET_NAME);
-  sheet.columns = WORKBOOK_COLUMNS.map((c) => ({
-    header: c.header,
-    style: { alignment: CENTRED },
-  }));
+  sheet.columns = WORKBOOK_COLUMNS.map((c) => ({ header: c.header, style: CELL_STYLE }));
   sheet.getRow(1).eachCell((cell) => {
-    cell.font = HEADER_FONT;
-    cell.fill = HEADER_FILL_STYLE;
+    cell.style = HEADER_STYLE;
   });
 
-  let row = 2;
+  const firstRows: number[] = [];
   for (const { order, date, serial } of dateGroups(orders)) {
     const first = { date, serial };
-    sheet.addRow(WORKBOOK_COLUMNS.map((c) => c.value(order, 'right', first)));
-    sheet.addRow(WORKBOOK_COLUMNS.map((c) => c.value(order, 'left', first)));
-    for (let c = MERGED[0]; c <= MERGED[1]; c++) sheet.mergeCells(row, c, row + 1, c);
-    row += 2;
+    for (const eye of ['right', 'left'] as const) {
+      const row = sheet.addRow(WORKBOOK_COLUMNS.map((c) => c.value(order, eye, first)));
+      for (let c = 1; c <= WORKBOOK_COLUMNS.length; c++) row.getCell(c).style = CELL_STYLE;
+      if (eye === 'right') firstRows.push(row.number);
+    }
   }
+  mergeOrderCells(sheet, firstRows);
   setColumnWidths(
     sheet,
     WORKBOOK_COLUMNS.map((c) => c.width),

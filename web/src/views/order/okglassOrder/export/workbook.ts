@@ -70,6 +70,16 @@ function solid(argb: string): ExcelJSModule.Fill {
   return { type: 'pattern', pattern: 'solid', fgColor: { argb } };
 }
 
+// One style object per kind, shared by every row and cell that carries it: ExcelJS then
+// resolves each kind once when writing instead of once per cell.
+const HEADER_STYLE: Partial<ExcelJSModule.Style> = {
+  fill: solid(HEADER_FILL),
+  font: { bold: true },
+};
+const BAND_STYLES: readonly Partial<ExcelJSModule.Style>[] = GROUP_FILLS.map((argb) => ({
+  fill: solid(argb),
+}));
+
 const customerOf = (o: OkglassOrder) => JSON.stringify([o.customerName ?? '', o.deptName ?? '']);
 
 /**
@@ -83,8 +93,7 @@ export function buildOkglassWorkbook(excel: ExcelJS, orders: readonly OkglassOrd
 
   const header = sheet.addRow(WORKBOOK_COLUMNS.map(([title]) => title));
   header.eachCell((cell) => {
-    cell.fill = solid(HEADER_FILL);
-    cell.font = { bold: true };
+    cell.style = HEADER_STYLE;
   });
 
   let band = -1;
@@ -95,10 +104,9 @@ export function buildOkglassWorkbook(excel: ExcelJS, orders: readonly OkglassOrd
     previous = customer;
     const row = sheet.addRow(values);
     // The row format carries the band across the whole sheet row; each cell repeats it.
-    row.fill = solid(GROUP_FILLS[band % 2]);
-    for (let c = 1; c <= WORKBOOK_COLUMNS.length; c++) {
-      row.getCell(c).fill = solid(GROUP_FILLS[band % 2]);
-    }
+    const style = BAND_STYLES[band % 2];
+    row.style = style;
+    for (let c = 1; c <= WORKBOOK_COLUMNS.length; c++) row.getCell(c).style = style;
   });
 
   setColumnWidths(
