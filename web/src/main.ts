@@ -1,5 +1,4 @@
-import { createApp } from 'vue';
-import * as ElementIcons from '@element-plus/icons-vue';
+import { createApp, defineAsyncComponent } from 'vue';
 // Toasts, boxes and the loading lock are called from code, so their styles are not picked up
 // by the on-demand component import.
 import 'element-plus/es/components/message/style/css';
@@ -13,14 +12,27 @@ import { directive } from '@/directive';
 import { getOptionValue, selectDictLabel, useDict } from '@/utils/dict';
 import { getUpFileUrl, handleTree, parseTime } from '@/utils/common';
 import { mittBus } from '@/utils/mitt';
-import Pagination from '@/components/pagination/index.vue';
 import SvgIcon from '@/components/svgIcon/index.vue';
 
 const app = createApp(App);
 
 directive(app);
-for (const [name, icon] of Object.entries(ElementIcons)) app.component(`ele-${name}`, icon);
-app.component('pagination', Pagination);
+// The pagination bar and the icon set are for the pages behind sign-in: each comes in a chunk of
+// its own, so the sign-in page loads neither.
+app.component(
+  'pagination',
+  defineAsyncComponent(() => import('@/components/pagination/index.vue')),
+);
+// Every Element Plus icon as `ele-<Name>` (menus name their icons by text), registered before
+// the first page other than sign-in is entered.
+let icons: Promise<void> | undefined;
+router.beforeEach(async (to) => {
+  if (to.name === 'login') return;
+  icons ??= import('@element-plus/icons-vue/global').then((all) => {
+    all.default(app, { prefix: 'ele-' });
+  });
+  await icons;
+});
 app.component('SvgIcon', SvgIcon);
 
 Object.assign(app.config.globalProperties, {

@@ -1,4 +1,5 @@
-import * as ElementIcons from '@element-plus/icons-vue';
+// The full set, kept apart from the single icons imported elsewhere so that those stay small.
+import { icons as ElementIcons } from '@element-plus/icons-vue/global';
 
 /** The three icon sets: our icon font, the toolkit's icons, Font Awesome 4. */
 export type IconSet = 'ali' | 'ele' | 'awe';

@@ -105,7 +105,8 @@ export function buildOkglassWorkbook(excel: ExcelJS, orders: readonly OkglassOrd
     const row = sheet.addRow(values);
     // The row format carries the band across the whole sheet row; each cell repeats it.
     const style = BAND_STYLES[band % 2];
-    row.style = style;
+    // ExcelJS's types leave out the row's style object, which it reads when writing.
+    (row as ExcelJSModule.Row & { style: Partial<ExcelJSModule.Style> }).style = style;
     for (let c = 1; c <= WORKBOOK_COLUMNS.length; c++) row.getCell(c).style = style;
   });
 
