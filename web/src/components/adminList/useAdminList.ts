@@ -16,9 +16,11 @@
  *   });
  *   onMounted(list.fetchList);
  *
- * and in the template `<admin-list :list="list">` (components/adminList/AdminList.vue) with the
- * search fields in its `search` slot, extra buttons in `buttons` and the columns as its default
- * slot; row buttons call `list.remove(row)`, the bulk button `list.remove()`.
+ * and in the template `<admin-list :list="list" add-text="新增岗位" remove-text="删除岗位"
+ * @add="…">` (components/adminList/AdminList.vue) with the search fields in its `search` slot
+ * (`<admin-status-filter>` for the usual "状态"), extra buttons in `buttons` and the columns as
+ * its default slot (`<admin-status-column>`, and `<admin-row-actions>` for "修改"/"删除"); row
+ * buttons call `list.remove(row)`, the bulk button `list.remove()`.
  *
  * - `list.search()` ("查询", Enter) reloads with the query in force, page number included.
  * - `list.reset()` ("重置") puts the `resetKeys` (default: every key but pageNum and pageSize)
@@ -221,4 +223,5 @@ export interface AdminList {
   reset(): Promise<void>;
   turnPage(value: { page: number; limit: number }): Promise<void>;
   select(rows: object[]): void;
+  remove(row?: object): Promise<boolean>;
 }
