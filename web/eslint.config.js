@@ -21,6 +21,22 @@ export default tseslint.config(
     },
   },
   {
+    // A caught failure is reported with reportFailure(error, text), which stays silent once
+    // the session has ended (the request client's expiry alert is then the only reaction).
+    files: ['src/**/*.ts', 'src/**/*.vue'],
+    ignores: ['src/utils/request.ts', '**/*.test.ts'],
+    rules: {
+      'no-restricted-syntax': [
+        'error',
+        {
+          selector:
+            "CatchClause CallExpression[callee.object.name='ElMessage'][callee.property.name='error']",
+          message: 'Report a caught failure with reportFailure(error, text) from @/utils/request.',
+        },
+      ],
+    },
+  },
+  {
     // vue-tsc checks names in .vue files; typescript-eslint advises no-undef off for TypeScript.
     files: ['**/*.vue'],
     rules: { 'no-undef': 'off' },

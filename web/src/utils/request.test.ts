@@ -7,7 +7,7 @@ import {
   type InternalAxiosRequestConfig,
 } from 'axios';
 import { ElMessage, ElMessageBox } from 'element-plus';
-import { apiClient, http, transportFailureText } from './request';
+import { apiClient, http, reportFailure, transportFailureText } from './request';
 import { sessionStore } from './storage';
 
 vi.mock('element-plus', () => ({
@@ -153,5 +153,36 @@ describe('apiClient', () => {
     };
     await expect(apiClient({ url: '/api/v1/x', method: 'get' })).rejects.toThrow();
     expect(ElMessage.error).not.toHaveBeenCalled();
+  });
+});
+
+describe('reportFailure', () => {
+  beforeEach(() => {
+    vi.mocked(ElMessage.error).mockClear();
+    vi.mocked(ElMessageBox.alert)
+      .mockReset()
+      .mockReturnValue(new Promise(() => undefined));
+  });
+  afterEach(() => {
+    http.defaults.adapter = undefined;
+  });
+
+  it.each([
+    ['a refusal', { code: 500, message: '订单不存在' }, ['订单不存在', '导出失败: 订单不存在']],
+    ['an ended session', { code: 401, message: 'session expired' }, []],
+  ])('after %s, adds its own text only while the session lives', async (_, envelope, toasts) => {
+    answer({ ...envelope, data: null });
+    const error = await apiClient({ url: '/api/v1/x', method: 'get' }).catch((e: unknown) => e);
+    reportFailure(error, (message) => `导出失败: ${message}`);
+    expect(vi.mocked(ElMessage.error).mock.calls.map(([text]) => text)).toEqual(toasts);
+  });
+
+  it('shows a fixed text, or the message of a failure outside the client', () => {
+    reportFailure(new Error('磁盘已满'), '更新导出状态失败');
+    reportFailure(new Error('磁盘已满'), (message) => `导出失败: ${message}`);
+    expect(vi.mocked(ElMessage.error).mock.calls.map(([text]) => text)).toEqual([
+      '更新导出状态失败',
+      '导出失败: 磁盘已满',
+    ]);
   });
 });

@@ -1,5 +1,6 @@
 import { ElLoading, ElMessage, ElMessageBox } from 'element-plus';
 import type { SetOrderStatusBody } from '@/api/order/common';
+import { reportFailure } from '@/utils/request';
 import { checkRejectReason } from './rejectReason';
 
 /** Verbs of the confirm-box status changes; rejecting has its own prompt. */
@@ -62,10 +63,6 @@ interface OrderRef {
   orderId?: string;
 }
 
-function errorText(e: unknown): string {
-  return e instanceof Error ? e.message : String(e);
-}
-
 /**
  * Status changes of an order list: ask, lock the screen, call, report, fetch again.
  * Cancelling a box is silent; the lock is always lifted.
@@ -80,7 +77,7 @@ export function useOrderStatusChange(options: StatusChangeOptions) {
       ElMessage.success(texts.done(status, orderId));
       options.reload();
     } catch (e) {
-      if (texts.failure) ElMessage.error(texts.failure(errorText(e)));
+      if (texts.failure) reportFailure(e, texts.failure);
     } finally {
       lock.close();
     }

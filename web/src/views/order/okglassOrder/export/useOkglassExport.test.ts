@@ -3,6 +3,7 @@ import { ElMessage } from 'element-plus';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import * as api from '@/api/order/okglass';
 import type { OkglassListQuery, OkglassOrder } from '@/api/order/okglass';
+import { SessionExpiredError } from '@/utils/request';
 import * as download from '../../shared/download';
 import { useOkglassExport } from './useOkglassExport';
 
@@ -89,6 +90,30 @@ describe('page export', () => {
     expect(rows[0].exported).toBe(0);
   });
 
+  it.each([
+    [
+      'page export, at the marking',
+      () => vi.mocked(api.exportOkglassOrders).mockRejectedValue(new SessionExpiredError()),
+      (run: ReturnType<typeof useOkglassExport>) => run.exportToExcel(),
+    ],
+    [
+      'search export, at the search',
+      () => vi.mocked(api.listOkglassOrders).mockRejectedValue(new SessionExpiredError()),
+      (run: ReturnType<typeof useOkglassExport>) => run.exportAllToExcel(),
+    ],
+  ])('adds no toast to the expiry alert: %s', async (_, arrange, act) => {
+    arrange();
+    const dateRange = ['2026-12-01 00:00:00', '2026-12-02 00:00:00'];
+    await act(
+      useOkglassExport({
+        rows: () => [order(1, {})],
+        param: () => ({ pageNum: 1, pageSize: 10, dateRange }),
+      }),
+    );
+    expect(error).not.toHaveBeenCalled();
+    expect(success).not.toHaveBeenCalled();
+  });
+
   it('warns and writes nothing when the page has no confirmed order', async () => {
     await useOkglassExport({
       rows: () => [order(1, { orderStatus: 'rejected' })],
@@ -165,6 +190,20 @@ describe('search export', () => {
     expect(await savedOrderIds()).toHaveLength(100);
     expect(success).toHaveBeenCalledWith('成功导出100条已确认订单');
     expect(warning).toHaveBeenCalledWith('本次导出100条已确认订单，还有30条未导出，请再次导出');
+  });
+
+  it('gives no remainder warning when the marking failed: nothing was marked', async () => {
+    vi.mocked(api.listOkglassOrders).mockResolvedValue({
+      ...ok,
+      data: { orderList: [order(1, {})], total: 130 },
+    });
+    vi.mocked(api.exportOkglassOrders).mockRejectedValue(new Error('服务器繁忙'));
+    await useOkglassExport({
+      rows: () => [],
+      param: () => query({ exported: 0 }),
+    }).exportAllToExcel();
+    expect(error).toHaveBeenCalledWith('更新导出状态失败');
+    expect(warning).not.toHaveBeenCalled();
   });
 
   it('warns when the search holds no confirmed order', async () => {

@@ -5,6 +5,7 @@ import {
   type OkglassListQuery,
   type OkglassOrder,
 } from '@/api/order/okglass';
+import { reportFailure } from '@/utils/request';
 import { exportOrder } from '../../shared/displayOrder';
 import { utcDateStamp } from '../../shared/download';
 import { downloadWorkbook } from '../../shared/excel';
@@ -14,10 +15,6 @@ import { remainderWarning, SEARCH_EXPORT_BATCH } from '../../shared/remainder';
 import { buildOkglassWorkbook } from './workbook';
 
 const LOCK_BACKGROUND = 'rgba(0, 0, 0, 0.7)';
-
-function errorText(e: unknown): string {
-  return e instanceof Error ? e.message : String(e);
-}
 
 interface ListState {
   /** Rows of the page on screen, as the server returned them. */
@@ -34,8 +31,8 @@ export function useOkglassExport(state: ListState) {
     await downloadWorkbook((excel) => buildOkglassWorkbook(excel, ordered), fileName);
     try {
       await exportOkglassOrders({ ids });
-    } catch {
-      ElMessage.error('更新导出状态失败');
+    } catch (e) {
+      reportFailure(e, '更新导出状态失败');
       return false;
     }
     const marked = new Set(ids);
@@ -58,7 +55,7 @@ export function useOkglassExport(state: ListState) {
     try {
       await writeAndMark(confirmed, `订单数据_${utcDateStamp()}.xlsx`);
     } catch (e) {
-      ElMessage.error(`导出失败: ${errorText(e)}`);
+      reportFailure(e, (message) => `导出失败: ${message}`);
     } finally {
       lock.close();
     }
@@ -91,11 +88,12 @@ export function useOkglassExport(state: ListState) {
         ElMessage.warning('没有已确认的订单可导出');
         return;
       }
-      await writeAndMark(orders, `全部已确认订单_${utcDateStamp()}.xlsx`);
+      // Nothing was marked when the marking failed: no word on what is left to export.
+      if (!(await writeAndMark(orders, `全部已确认订单_${utcDateStamp()}.xlsx`))) return;
       const warning = remainderWarning(orders.length, res.data?.total, param.exported);
       if (warning) ElMessage.warning(warning);
     } catch (e) {
-      ElMessage.error(`导出失败: ${errorText(e)}`);
+      reportFailure(e, (message) => `导出失败: ${message}`);
     } finally {
       lock.close();
     }

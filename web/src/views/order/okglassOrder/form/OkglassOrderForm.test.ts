@@ -88,6 +88,17 @@ describe('EditOrderAFD', () => {
     expect(numberInput('overcorrection').value).toBe('');
   });
 
+  it('takes the red mark off an out-of-range overcorrection that a reduction change empties', async () => {
+    await openEmpty();
+    const field = () => dialog().querySelector('[data-field="overcorrection"]')!.classList;
+    await typeNumber('reduction', '-4');
+    await typeNumber('overcorrection', '-7');
+    expect(field()).toContain('is-range-invalid');
+    await typeNumber('reduction', '-3.75');
+    expect(numberInput('overcorrection').value).toBe('');
+    expect(field()).not.toContain('is-range-invalid');
+  });
+
   it('marks an out-of-range reduction red as it is typed', async () => {
     await openEmpty();
     await typeNumber('reduction', '-5');

@@ -29,11 +29,14 @@ export function overcorrectionLocked(reduction: unknown): boolean {
 
 /**
  * A reduction above −4 (an emptied input counts as 0) empties a set overcorrection. It becomes
- * null, not absent, so an edited order clears the stored value instead of keeping it.
+ * null, not absent, so an edited order clears the stored value instead of keeping it. Returns
+ * whether it was emptied (an emptied field is no longer out of range).
  */
-export function applyReductionChange(form: OkglassOrder): void {
+export function applyReductionChange(form: OkglassOrder): boolean {
   const reduction = isEmptyValue(form.reduction) ? 0 : Number(form.reduction);
-  if (reduction > -4 && !isEmptyValue(form.overcorrection)) form.overcorrection = null;
+  if (reduction <= -4 || isEmptyValue(form.overcorrection)) return false;
+  form.overcorrection = null;
+  return true;
 }
 
 /** Range check of one field as its value changes; returns the field's new flag. */
