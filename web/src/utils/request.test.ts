@@ -161,7 +161,7 @@ describe('reportFailure', () => {
     vi.mocked(ElMessage.error).mockClear();
     vi.mocked(ElMessageBox.alert)
       .mockReset()
-      .mockReturnValue(new Promise(() => undefined));
+      .mockReturnValue(new Promise(() => undefined) as never);
   });
   afterEach(() => {
     http.defaults.adapter = undefined;
