@@ -22,7 +22,8 @@ export default tseslint.config(
   },
   {
     // A caught failure is reported with reportFailure(error, text), which stays silent once
-    // the session has ended (the request client's expiry alert is then the only reaction).
+    // the session has ended (the request client's expiry alert is then the only reaction), in a
+    // catch block or a promise's catch callback alike.
     files: ['src/**/*.ts', 'src/**/*.vue'],
     ignores: ['src/utils/request.ts', '**/*.test.ts'],
     rules: {
@@ -31,6 +32,11 @@ export default tseslint.config(
         {
           selector:
             "CatchClause CallExpression[callee.object.name='ElMessage'][callee.property.name='error']",
+          message: 'Report a caught failure with reportFailure(error, text) from @/utils/request.',
+        },
+        {
+          selector:
+            "CallExpression[callee.property.name='catch'] > :function CallExpression[callee.object.name='ElMessage'][callee.property.name='error']",
           message: 'Report a caught failure with reportFailure(error, text) from @/utils/request.',
         },
       ],

@@ -30,7 +30,7 @@ describe('order status change', () => {
       reload,
     });
     await changeOrderStatus({ id: 1, orderId: 'N1' }, status);
-    expect(error.mock.calls.map(([text]) => text)).toEqual(toasts);
+    expect(error.mock.calls.map((call: unknown[]) => call[0])).toEqual(toasts);
     expect(reload).not.toHaveBeenCalled();
   });
 });
