@@ -10,6 +10,15 @@ import type { SignInResult } from '@/api/login';
 import type { UserRecord } from '@/types/menu';
 
 /**
+ * The page opened after sign-in: the first of the router's ranked routes that is not "/" and
+ * whose path holds no parameter (an address like "/system/dict/data/list/:dictType" would be
+ * opened literally), or "/" when there is none.
+ */
+export function firstPagePath(ranked: readonly { path: string }[]): string {
+  return ranked.find((route) => route.path !== '/' && !route.path.includes(':'))?.path ?? '/';
+}
+
+/**
  * Stores a successful sign-in in the session, builds the user's routes and opens the first
  * page (the deepest of the ranked routes). The sign-in page is left busy.
  */
@@ -24,8 +33,7 @@ export async function finishSignIn(
   sessionStore.set('permissions', result.permissions ?? []);
   Cookies.set('username', username, { path: '/' });
   await buildBackendRoutes();
-  const first = router.getRoutes().find((route) => route.path !== '/');
-  await router.push(first ? first.path : '/');
+  await router.push(firstPagePath(router.getRoutes()));
   ElMessage.success(`${greetingByHour()}，${i18n.global.t('message.login.welcome')}`);
   NextLoading.start();
 }
