@@ -2,6 +2,9 @@ import type { RouteRecordRaw } from 'vue-router';
 import type { AppRoute } from '@/types/menu';
 
 const personal = () => import('@/views/system/personal/index.vue');
+// Pages are cached under their route name, which the cache matches against the component
+// name: the home page is the personal centre under the name of its own route.
+const home = () => personal().then((view) => ({ ...view.default, name: 'home' }));
 
 /** The layout root; the user's pages become its direct children when the routes are built. */
 export const layoutRoute: AppRoute = {
@@ -18,7 +21,7 @@ export const fixedPages: AppRoute[] = [
   {
     path: '/home',
     name: 'home',
-    component: personal,
+    component: home,
     meta: {
       title: 'message.router.home',
       icon: 'iconfont icon-shouye',

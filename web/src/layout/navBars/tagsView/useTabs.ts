@@ -62,15 +62,17 @@ export function useTabs() {
 
   function addCurrent() {
     const known = routeOf(route.name);
-    // Hidden pages, affix pages (present from the start) and plain links get no tab.
-    if (!known || known.meta?.isAffix || known.meta?.isHide || isPlainLink(known.meta)) return;
+    if (!known) return;
     const page = pageOf(route);
+    // A hidden page gets no tab but is kept alive as its meta says, like any other page.
+    cache(page);
+    // Hidden pages, affix pages (present from the start) and plain links get no tab.
+    if (known.meta?.isAffix || known.meta?.isHide || isPlainLink(known.meta)) return;
     const next = addTab(tabs.value, page, share());
     if (next !== tabs.value) {
       tabs.value = next;
       save();
     }
-    cache(page);
   }
 
   function init() {
