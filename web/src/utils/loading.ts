@@ -4,8 +4,10 @@ const ID = 'loading-next';
 let shown = false;
 
 // Styled inline: the overlay appears before any style sheet of the application has loaded.
+// It stacks just beneath Element Plus's layers (toasts, alerts, the screen lock start at 2000):
+// a failed menu refresh leaves it up, and its toast or session-expiry alert must stay usable.
 const CSS = `
-#${ID}{position:fixed;inset:0;z-index:3000;display:flex;align-items:center;justify-content:center;background:var(--el-color-white,#fff)}
+#${ID}{position:fixed;inset:0;z-index:1999;display:flex;align-items:center;justify-content:center;background:var(--el-color-white,#fff)}
 #${ID} .loading-next-box{display:grid;grid-template-columns:repeat(3,1fr);gap:2px;width:80px;height:80px}
 #${ID} .loading-next-box i{background:var(--el-color-primary,#409eff);animation:loading-next 1.2s infinite ease-in-out}
 #${ID} .loading-next-box i:nth-child(3n+2){animation-delay:.1s}
