@@ -7,7 +7,13 @@ import {
   type InternalAxiosRequestConfig,
 } from 'axios';
 import { ElMessage, ElMessageBox } from 'element-plus';
-import { apiClient, http, reportFailure, transportFailureText } from './request';
+import {
+  apiClient,
+  http,
+  reportFailure,
+  SessionExpiredError,
+  transportFailureText,
+} from './request';
 import { sessionStore } from './storage';
 
 vi.mock('element-plus', () => ({
@@ -113,6 +119,26 @@ describe('apiClient', () => {
     await expect(apiClient({ url: '/api/v1/x', method: 'get' })).rejects.toThrow();
     await Promise.resolve();
     expect(sessionStore.get('token')).toBe('kept');
+  });
+
+  it('opens one alert for calls that meet the ended session while it is open', async () => {
+    let close: () => void = () => undefined;
+    vi.mocked(ElMessageBox.alert).mockReturnValue(
+      new Promise((_, reject) => (close = () => reject('close'))) as never,
+    );
+    answer({ code: 401, message: '', data: null });
+    const failures = await Promise.all(
+      [1, 2].map(() => apiClient({ url: '/api/v1/x', method: 'get' }).catch((e: unknown) => e)),
+    );
+    expect(ElMessageBox.alert).toHaveBeenCalledTimes(1);
+    close();
+    const answers = failures.map((e) => (e as SessionExpiredError).answered);
+    await expect(Promise.all(answers)).resolves.toEqual([false, false]);
+
+    // Once closed, the next call that meets the ended session asks again.
+    vi.mocked(ElMessageBox.alert).mockRejectedValue('close');
+    await apiClient({ url: '/api/v1/x', method: 'get' }).catch(() => undefined);
+    expect(ElMessageBox.alert).toHaveBeenCalledTimes(2);
   });
 
   it('sends the bearer token, the encoded query and JSON only with a body', async () => {

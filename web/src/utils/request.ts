@@ -30,7 +30,11 @@ export class ApiError extends Error {
 
 /** The session ended (`code` 401); the expiry alert is the only reaction. */
 export class SessionExpiredError extends Error {
-  constructor() {
+  /**
+   * @param answered settles when the expiry alert closes: true when the user pressed "确定"
+   *   (the session is then cleared and the sign-in page on its way), false for any other way.
+   */
+  constructor(readonly answered: Promise<boolean> = Promise.resolve(false)) {
     super('session expired');
     this.name = 'SessionExpiredError';
   }
@@ -66,23 +70,35 @@ export function transportFailureText(error: unknown): string | null {
   return empty ? '接口路径找不到' : response.statusText || String(response.status);
 }
 
-function sessionExpired(): void {
-  ElMessageBox.alert('登录状态已过期，请重新登录', '提示', { confirmButtonText: '确定' })
+/** Clears the session and loads the application anew at "/", which shows the sign-in page. */
+export function leaveToSignIn(): void {
+  sessionStore.clear();
+  window.location.href = '/';
+}
+
+// The open expiry alert: calls that meet the ended session while it is open share it.
+let expiryAlert: Promise<boolean> | undefined;
+
+function sessionExpired(): Promise<boolean> {
+  expiryAlert ??= ElMessageBox.alert('登录状态已过期，请重新登录', '提示', {
+    confirmButtonText: '确定',
+  })
     .then(() => {
-      sessionStore.clear();
-      window.location.href = '/';
+      leaveToSignIn();
+      return true;
     })
     // Closing the box another way keeps the session and the page as they are.
-    .catch(() => undefined);
+    .catch(() => false)
+    .finally(() => {
+      expiryAlert = undefined;
+    });
+  return expiryAlert;
 }
 
 function unwrap<T>(response: AxiosResponse<ApiEnvelope<T>>): ApiEnvelope<T> {
   const envelope = response.data;
   if (envelope?.code === 0) return envelope;
-  if (envelope?.code === 401) {
-    sessionExpired();
-    throw new SessionExpiredError();
-  }
+  if (envelope?.code === 401) throw new SessionExpiredError(sessionExpired());
   const message = envelope?.message ?? '';
   ElMessage.error(message);
   throw new ApiError(message, envelope?.code ?? -1);

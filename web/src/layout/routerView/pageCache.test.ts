@@ -1,3 +1,4 @@
+/* eslint-disable vue/one-component-per-file -- the test draws its own small pages and tab bar */
 import { defineComponent, h, nextTick, onMounted } from 'vue';
 import { createMemoryHistory, createRouter, type RouteRecordRaw } from 'vue-router';
 import { createPinia, setActivePinia } from 'pinia';
