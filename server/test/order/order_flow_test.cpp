@@ -108,6 +108,38 @@ TEST(OkglassOrders, OrderNumberMustBeAnIssuedOneEndingInTheEye) {
       0);
 }
 
+TEST(OkglassOrders, CorrectedEyeTakesTheOtherEyesNumberWhenFree) {
+  TestServer server;
+  clearOrders(server);
+  Client store(server);
+  store.sign_in("store1");
+  const std::string base = store.get("order/okglass/preadd").data().at("orderId");
+  ASSERT_EQ(store.post("order/okglass/add", okglassBody({{"orderId", base + "0"}})).code(), 0);
+  const std::int64_t id = listRows(store, "okglass").at(0).at("id");
+  arrange(server, "okglass", id, "rejected");
+
+  json edit = rowOf(store, "okglass", id);
+  edit["eyeSide"] = "L";
+  const auto moved = store.put("order/okglass/edit", edit);
+  ASSERT_EQ(moved.code(), 0) << moved.message();
+  json row = rowOf(store, "okglass", id);
+  EXPECT_EQ(row.at("orderId"), base + "1");
+  EXPECT_EQ(row.at("eyeSide"), "L");
+
+  // With the right eye entered again under the base, moving the left one back would make two
+  // orders share a number: refused, and nothing changes.
+  ASSERT_EQ(store.post("order/okglass/add", okglassBody({{"orderId", base + "0"}})).code(), 0);
+  edit = row;
+  edit["eyeSide"] = "R";
+  edit["notes"] = "改右眼";
+  EXPECT_EQ(store.put("order/okglass/edit", edit).message(),
+            "订单号 " + base + "0 已被另一只眼的订单使用，不能改为此眼别；请删除此订单后重新录入");
+  row = rowOf(store, "okglass", id);
+  EXPECT_EQ(row.at("orderId"), base + "1");
+  EXPECT_EQ(row.at("eyeSide"), "L");
+  EXPECT_NE(row.at("notes"), "改右眼");
+}
+
 TEST(CustomOrders, ProposeAddEditReviewAndExport) {
   TestServer server;
   clearOrders(server);

@@ -224,21 +224,31 @@ http::Reply editOrder(http::Context& ctx, const KindSpec& spec) {
     throw Refusal("当前不能修改此订单");
   }
   RecordValues values = readOrder(ctx, spec);
-  if (spec.eyeDigitMatches != nullptr &&
-      !spec.eyeDigitMatches(row.str("order_id"), values.text("eyeSide"))) {
-    throw Refusal("眼别不能修改：订单号末位表示眼别");
+  // The last digit of an OK-lens number names the eye: a corrected eye takes the other eye's
+  // number of the same base, which the unique order number refuses when it is in use.
+  std::string orderId = row.str("order_id");
+  if (spec.eyeDigitMatches != nullptr && !spec.eyeDigitMatches(orderId, values.text("eyeSide"))) {
+    orderId.back() = values.text("eyeSide") == "L" ? '1' : '0';
   }
   std::string assignments;
   for (const FieldSpec& field : spec.fields) {
     assignments += std::string(field.column) + " = ?, ";
   }
   db::Params params = values.params();
+  params.emplace_back(orderId);
   params.emplace_back(util::now_text());
   params.emplace_back(row.i64("id"));
   params.emplace_back(row.str("status"));
-  const std::int64_t changed = ctx.db.execute("UPDATE " + table(spec) + " SET " + assignments +
-                                                  "modify_time = ? WHERE id = ? AND status = ?",
-                                              params);
+  std::int64_t changed = 0;
+  try {
+    changed = ctx.db.execute("UPDATE " + table(spec) + " SET " + assignments +
+                                 "order_id = ?, modify_time = ? WHERE id = ? AND status = ?",
+                             params);
+  } catch (const db::Error& e) {
+    if (!e.unique_violation()) throw;
+    throw Refusal("订单号 " + orderId +
+                  " 已被另一只眼的订单使用，不能改为此眼别；请删除此订单后重新录入");
+  }
   if (changed == 0) throw Refusal(kChangedMeanwhile);
   for (const FieldSpec& field : nameFields(spec)) {
     keepNameGrams(ctx.db, spec.kind, field.column, row.i64("id"), row.str(field.column),

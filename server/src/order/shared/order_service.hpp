@@ -39,7 +39,8 @@ http::Reply listOrders(http::Context& ctx, const KindSpec& spec);
 nlohmann::json proposeOrder(http::Context& ctx, const KindSpec& spec);
 // Stores a new order as pending for the caller's department.
 http::Reply addOrder(http::Context& ctx, const KindSpec& spec);
-// Saves a correction; needs the update action; keeps the number and server-owned fields.
+// Saves a correction; needs the update action; keeps the server-owned fields and the number,
+// except that a corrected eye moves an OK-lens order to the other eye's number of its base.
 http::Reply editOrder(http::Context& ctx, const KindSpec& spec);
 // Moves one order through the client action that leads to the requested status.
 http::Reply setOrderStatus(http::Context& ctx, const KindSpec& spec);
