@@ -8,7 +8,11 @@ import {
   newPage,
   sessionState,
   signIn,
+  toasts,
 } from './harness';
+
+// The first bytes of a PNG picture: enough for the server's picture check.
+const PNG_SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 
 let browser: Browser;
 let context: BrowserContext;
@@ -52,6 +56,54 @@ describe('personal centre', () => {
     await page.reload();
     await page.getByText('更新个人信息').waitFor();
     await expect.poll(() => page.getByPlaceholder('请输入昵称').inputValue()).toBe('二号店');
+  });
+
+  it('two saves and two avatar uploads in one visit all succeed', async () => {
+    // Every save (an upload saves too) replaces the session token; each next call must use it.
+    await signIn(page, 'store2');
+    await openPersonal();
+    const envelope = async (path: string, action: () => Promise<unknown>) => {
+      const [response] = await Promise.all([
+        page.waitForResponse(
+          (r) => new URL(r.url()).pathname === path && r.request().method() !== 'OPTIONS',
+        ),
+        action(),
+      ]);
+      return (await response.json()) as { code: number; message: string; data: unknown };
+    };
+    const EDIT = '/api/v1/system/personal/edit';
+    const UPLOAD = '/api/v1/system/upload/singleImg';
+
+    for (const nickname of ['二号店甲', '二号店']) {
+      await page.getByPlaceholder('请输入昵称').fill(nickname);
+      const saved = await envelope(EDIT, () =>
+        page.getByRole('button', { name: '更新个人信息' }).click(),
+      );
+      expect(saved).toMatchObject({ code: 0 });
+    }
+
+    const file = page.locator('.personal-avatar input[type="file"]');
+    const paths: string[] = [];
+    for (const colour of [0x00, 0xff]) {
+      const savedAfter = page.waitForResponse(
+        (r) => new URL(r.url()).pathname === EDIT && r.request().method() !== 'OPTIONS',
+      );
+      const uploaded = await envelope(UPLOAD, () =>
+        file.setInputFiles({
+          name: `avatar-${colour}.png`,
+          mimeType: 'image/png',
+          buffer: Buffer.concat([PNG_SIGNATURE, Buffer.from([colour])]),
+        }),
+      );
+      expect(uploaded, uploaded.message).toMatchObject({ code: 0 });
+      paths.push((uploaded.data as { path: string }).path);
+      // The upload saves the new avatar by itself.
+      expect(await (await savedAfter).json()).toMatchObject({ code: 0 });
+    }
+    await expect
+      .poll(async () => String((await sessionState(page)).userInfo?.avatar ?? ''))
+      .toContain(paths[1]);
+    expect(await toasts(page).then((shown) => shown.filter((t) => t !== '已更新'))).toEqual([]);
   });
 
   it('the password dialog refuses a short or unconfirmed password and changes a good one', async () => {
