@@ -89,17 +89,23 @@ describe('shell', () => {
 
   it('closes tabs by the rules: right neighbour, then the new last tab', async () => {
     await signIn(page, 'admin');
+    // The first page after sign-in has its tab beside the home tab; three more pages follow.
+    await activeTab(page).waitFor();
+    const landing = new URL(page.url()).pathname;
+    const before = await tabs(page).count();
     // Administration pages: the order lists greet with a reminder box that would cover the menu.
-    const [a, b, c] = (await menuPages()).filter((p) => p.path.startsWith('/system/'));
+    const [a, b, c] = (await menuPages()).filter(
+      (p) => p.path.startsWith('/system/') && p.path !== landing,
+    );
     expect(c, 'the admin menu has at least three administration pages').toBeDefined();
     for (const entry of [a, b, c]) await openFromMenu(entry);
-    await poll(() => tabs(page).count()).toBe(4);
+    await poll(() => tabs(page).count()).toBe(before + 3);
 
     await tabOf(page, b.title).click();
     await page.waitForURL((url) => url.pathname === b.path);
     await tabOf(page, b.title).locator('.tab-close').click();
     await page.waitForURL((url) => url.pathname === c.path);
-    await poll(() => tabs(page).count()).toBe(3);
+    await poll(() => tabs(page).count()).toBe(before + 2);
 
     await tabOf(page, c.title).locator('.tab-close').click();
     await page.waitForURL((url) => url.pathname === a.path);
