@@ -41,6 +41,10 @@ export function useEditDialog<Form extends object>(options: EditDialogOptions<Fo
     visible: false,
     saving: false,
     form: options.initialForm(),
+    /** Whether the form holds a new record (adding) rather than an edited one. */
+    get isNew(): boolean {
+      return options.isNew(dialog.form as Form);
+    },
     /** Opens on a fresh form; `load` fills it (an edited record), possibly later. */
     async open(load?: (form: Form) => unknown): Promise<void> {
       dialog.form = options.initialForm() as never;
@@ -62,7 +66,7 @@ export function useEditDialog<Form extends object>(options: EditDialogOptions<Fo
         return false;
       }
       const form = dialog.form as Form;
-      const isNew = options.isNew(form);
+      const isNew = dialog.isNew;
       dialog.saving = true;
       try {
         const body = options.body ? options.body(form) : form;
