@@ -8,6 +8,7 @@ import { visualizer } from 'rollup-plugin-visualizer';
 import { checkApiBaseUrl } from './build/apiBaseUrl.js';
 import { shellAssets } from './build/shellAssets.js';
 import { productPictures } from './build/productPictures.js';
+import { precompiledMessages } from './build/precompiledMessages.js';
 
 // The bundle report sits beside the output folder: dist is packed into the executable.
 const reportFile = (name: string) =>
@@ -28,6 +29,7 @@ export default defineConfig(({ mode }) => {
       Components({ resolvers: [ElementPlusResolver()], dts: false, dirs: [] }),
       shellAssets(),
       productPictures(),
+      precompiledMessages(),
       visualizer({ filename: reportFile('bundle.html'), template: 'treemap', gzipSize: true }),
       visualizer({ filename: reportFile('bundle.json'), template: 'raw-data', gzipSize: true }),
     ],

@@ -14,7 +14,7 @@ const pages = mergePageMessages(import.meta.glob('./pages/**/*.ts', { eager: tru
 export const elementLocales = { 'zh-cn': elZhCn, en: elEn, 'zh-tw': elZhTw } as const;
 
 function table(lang: LanguageName, shell: Record<string, unknown>) {
-  return { ...elementLocales[lang], message: { ...shell, ...pages[lang] } };
+  return { message: { ...shell, ...pages[lang] } };
 }
 
 // Server menus may carry titles in plain text: missing keys are shown as they stand and
