@@ -7,8 +7,8 @@ Runs, alternating and each on a fresh profile under one virtual X display: the b
 lanxi-orders, one process tree). For each it records, from the moment the process was
 started: page load finished, the sign-in form drawn (the page's "signin-drawn" mark); then
 the processor time of the whole process tree over a rest on the sign-in page, and the
-proportional set size (PSS) of the tree (the desktop program's after signing in). Prints
-medians and the ratios against the bare page with the sandbox on.
+proportional set size (PSS) of the tree (the desktop program's after signing in), in all and
+by process. Prints medians and the ratios against the bare page with the sandbox on.
 
 Needs a build (scripts/build.sh) whose web app talks to http://127.0.0.1:8900; starts its
 own order server there. Not part of `make test`.
@@ -65,17 +65,20 @@ def cpu_ticks(pids):
     return total
 
 
-def pss_kib(pids):
-    total = 0
+def pss_mib(pids):
+    """PSS of each process of the tree by program name (summed over same-named processes)."""
+    by_name = {}
     for pid in pids:
         try:
+            with open(f"/proc/{pid}/comm") as f:
+                name = f.read().strip()
             with open(f"/proc/{pid}/smaps_rollup") as f:
                 for line in f:
                     if line.startswith("Pss:"):
-                        total += int(line.split()[1])
+                        by_name[name] = by_name.get(name, 0) + int(line.split()[1]) / 1024
         except OSError:
             pass
-    return total
+    return by_name
 
 
 def read_until(proc, prefix):
@@ -109,7 +112,8 @@ def run_one(kind, build, work):
         if kind == "app":
             read_until(proc, "print ")  # signed in
         time.sleep(5)
-        result["pss"] = pss_kib(tree(proc.pid)) / 1024
+        result["pss_by"] = pss_mib(tree(proc.pid))
+        result["pss"] = sum(result["pss_by"].values())
         return result
     finally:
         os.killpg(proc.pid, signal.SIGTERM)
@@ -157,8 +161,9 @@ def main():
         finally:
             server.terminate()
             server.wait()
-    medians = {kind: {key: statistics.median(r[key] for r in results[kind])
-                      for key in results[kind][0]} for kind in kinds}
+    keys = ["load", "drawn", "idle_cpu", "pss"]
+    medians = {kind: {key: statistics.median(r[key] for r in results[kind]) for key in keys}
+               for kind in kinds}
     anchor = medians["bare-sandbox"]
     print(f"start-up benchmark, {args.runs} runs each, medians "
           f"(ratios against the bare page with the sandbox on)")
@@ -170,6 +175,12 @@ def main():
                  f"{m['idle_cpu']:6.1f} % core",
                  f"{m['pss']:6.0f} MiB {m['pss'] / anchor['pss']:4.2f}×"]
         print(f"{kind:14}" + "".join(f"{c:>16}" for c in cells))
+    print("PSS by process, medians in MiB:")
+    for kind in kinds:
+        names = sorted({name for r in results[kind] for name in r["pss_by"]})
+        parts = [f"{name} {statistics.median(r['pss_by'].get(name, 0) for r in results[kind]):.0f}"
+                 for name in names]
+        print(f"  {kind:12}" + ", ".join(parts))
 
 
 if __name__ == "__main__":

@@ -60,6 +60,9 @@ WebKitWebContext* create_web_context(const Profile& profile) {
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager.get());
   // The page runs in a bubblewrap-confined web process.
   webkit_web_context_set_sandbox_enabled(context, TRUE);
+  // One single-page application in one window: no back-forward page cache and only a small
+  // memory cache of resources, which keeps the web process lean through a day of use.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   return context;
 }
 
