@@ -287,19 +287,22 @@ TEST(OrderConsistency, LogTalliesFollowAddsAndDeletes) {
     const char* table;
     const char* keys;
   };
-  for (const Tally& t : {Tally{"sys_oper_log", "title, request_method, oper_name"},
-                         Tally{"sys_login_log", "login_name, status, ipaddr, login_location"}}) {
-    const std::string keys = t.keys;
-    const db::Rows expected =
-        server.db().query("SELECT " + keys + ", COUNT(*) AS n FROM " + t.table + " GROUP BY " +
-                          keys + " ORDER BY " + keys);
-    const db::Rows kept = server.db().query("SELECT " + keys + ", n FROM " + t.table +
-                                            "_tally WHERE n <> 0 ORDER BY " + keys);
-    ASSERT_EQ(kept.size(), expected.size()) << t.table;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-      EXPECT_EQ(kept[i].to_json(), expected[i].to_json()) << t.table;
+  const auto check_tallies = [&] {
+    for (const Tally& t : {Tally{"sys_oper_log", "title, request_method, oper_name"},
+                           Tally{"sys_login_log", "login_name, status, ipaddr, login_location"}}) {
+      const std::string keys = t.keys;
+      const db::Rows expected =
+          server.db().query("SELECT " + keys + ", COUNT(*) AS n FROM " + t.table + " GROUP BY " +
+                            keys + " ORDER BY " + keys);
+      const db::Rows kept = server.db().query("SELECT " + keys + ", n FROM " + t.table +
+                                              "_tally WHERE n <> 0 ORDER BY " + keys);
+      ASSERT_EQ(kept.size(), expected.size()) << t.table;
+      for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].to_json(), expected[i].to_json()) << t.table;
+      }
     }
-  }
+  };
+  check_tallies();
   struct Case {
     const char* path;
     json query;
@@ -324,6 +327,11 @@ TEST(OrderConsistency, LogTalliesFollowAddsAndDeletes) {
     EXPECT_GT(expected, 0) << c.path;
     EXPECT_EQ(answer.data().at("total").get<std::int64_t>(), expected) << c.path;
   }
+  // Clearing removes every row in one statement; the clear's own log row is the one left.
+  ASSERT_EQ(admin.del("system/operLog/clear").code(), 0);
+  ASSERT_EQ(admin.del("system/loginLog/clear").code(), 0);
+  check_tallies();
+  EXPECT_EQ(server.db().scalar("SELECT COUNT(*) FROM sys_login_log"), 0);
 }
 
 }  // namespace
