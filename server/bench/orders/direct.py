@@ -24,6 +24,8 @@ class Database:
     def __init__(self, target):
         self.target = target
         self.sqlite = None if target.startswith("postgresql://") else sqlite3.connect(target)
+        if self.sqlite:  # the server's reading set-up
+            self.sqlite.execute("PRAGMA mmap_size=2147418112")
 
     def scalar(self, sql):
         if self.sqlite:

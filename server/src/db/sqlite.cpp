@@ -26,7 +26,12 @@ class SqliteConnection final : public Connection {
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db_, 1);
     use_wal();
-    execute_script("PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
+    // Pages are read through a shared memory map (up to the library's 2 GiB limit) instead of a
+    // read call into each connection's small page cache: a list that reads a few hundred rows
+    // scattered over a large file is several times faster, and the mapped pages are the
+    // system's file cache, shared by every connection rather than copied into each.
+    execute_script(
+        "PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=2147418112;");
   }
   ~SqliteConnection() override { sqlite3_close(db_); }
 
