@@ -69,27 +69,31 @@ JOIN (SELECT row_number() OVER (ORDER BY id) - 1 AS slot, id, dept_name FROM sys
       WHERE dept_name IN ('杭州西湖加盟店', '宁波海曙加盟店', '温州鹿城加盟店')) s
   ON s.slot = x % 3;
 
--- The name index, as the server keeps it for the orders it writes.
+-- The name index, as the server keeps it for the orders it writes (the seeded orders have theirs).
 INSERT INTO okglass_order_name_gram (field, gram, order_ref)
 SELECT DISTINCT 'customer_name', substr(name, k, 2), id
 FROM (SELECT id, translate(customer_name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') AS name
       FROM okglass_order WHERE customer_name <> '') o,
-     generate_series(1, char_length(o.name)) AS k;
+     generate_series(1, char_length(o.name)) AS k
+ON CONFLICT DO NOTHING;
 INSERT INTO custom_order_name_gram (field, gram, order_ref)
 SELECT DISTINCT 'customer_name', substr(name, k, 2), id
 FROM (SELECT id, translate(customer_name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') AS name
       FROM custom_order WHERE customer_name <> '') o,
-     generate_series(1, char_length(o.name)) AS k;
+     generate_series(1, char_length(o.name)) AS k
+ON CONFLICT DO NOTHING;
 INSERT INTO custom_order_name_gram (field, gram, order_ref)
 SELECT DISTINCT 'product_name', substr(name, k, 2), id
 FROM (SELECT id, translate(product_name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') AS name
       FROM custom_order WHERE product_name <> '') o,
-     generate_series(1, char_length(o.name)) AS k;
+     generate_series(1, char_length(o.name)) AS k
+ON CONFLICT DO NOTHING;
 INSERT INTO tiantong_order_name_gram (field, gram, order_ref)
 SELECT DISTINCT 'customer_name', substr(name, k, 2), id
 FROM (SELECT id, translate(customer_name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') AS name
       FROM tiantong_order WHERE customer_name <> '') o,
-     generate_series(1, char_length(o.name)) AS k;
+     generate_series(1, char_length(o.name)) AS k
+ON CONFLICT DO NOTHING;
 
 -- Log rows spread over a year.
 INSERT INTO sys_oper_log (title, business_type, method, request_method, operator_type, oper_name,

@@ -45,9 +45,11 @@ server_pid=""
 pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
 if [ "$(id -u)" -eq 0 ]; then as_pg() { runuser -u postgres -- "$@"; }; else as_pg() { "$@"; }; fi
 cleanup() {
+  local status=$?
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
   [ -d "$work/pg/data" ] && as_pg "$pg_bin/pg_ctl" -D "$work/pg/data" -m fast stop >/dev/null 2>&1
   [ "$keep" = 1 ] || rm -rf "$work"
+  return "$status"
 }
 trap cleanup EXIT
 
@@ -108,7 +110,7 @@ run_engine() {
     if [ "$engine" = sqlite ]; then
       sed "s/@ROWS@/$rows/g; s/@LOGROWS@/$log_rows/g" "$script" | sqlite3 "$data/bench.db"
     else
-      sed "s/@ROWS@/$rows/g; s/@LOGROWS@/$log_rows/g" "$script" | psql -q -v ON_ERROR_STOP=1 "$url" >/dev/null
+      sed "s/@ROWS@/$rows/g; s/@LOGROWS@/$log_rows/g" "$script" | psql -q -1 -v ON_ERROR_STOP=1 "$url" >/dev/null
       psql -q "$url" -c 'VACUUM ANALYZE' >/dev/null
     fi
     touch "$marker"
