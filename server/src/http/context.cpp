@@ -116,18 +116,6 @@ std::vector<std::int64_t> Context::ids(std::string_view key) const {
   return out;
 }
 
-std::vector<std::string> Context::texts(std::string_view key) const {
-  const nlohmann::json* v = field(body, key);
-  std::vector<std::string> out;
-  if (!v) return out;
-  if (!v->is_array()) malformed(key);
-  for (const auto& item : *v) {
-    if (!item.is_string()) malformed(key);
-    out.push_back(item.get<std::string>());
-  }
-  return out;
-}
-
 std::string Context::query(std::string_view key) const {
   auto it = request.params.find(std::string(key));
   return it == request.params.end() ? std::string() : it->second;

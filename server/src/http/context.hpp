@@ -60,8 +60,7 @@ class Context {
   std::string text_or(std::string_view key, std::string fallback = "") const;
   std::int64_t integer(std::string_view key) const;  // accepts a number or a numeric text
   std::int64_t integer_or(std::string_view key, std::int64_t fallback) const;
-  std::vector<std::int64_t> ids(std::string_view key) const;   // non-empty array of integers
-  std::vector<std::string> texts(std::string_view key) const;  // array of texts (may be empty)
+  std::vector<std::int64_t> ids(std::string_view key) const;  // non-empty array of integers
 
   // --- query string; arrays arrive as key[]=a&key[]=b (also plain repeated key=a&key=b) ---
   std::string query(std::string_view key) const;  // "" when absent
