@@ -180,7 +180,7 @@ def main():
         names = sorted({name for r in results[kind] for name in r["pss_by"]})
         parts = [f"{name} {statistics.median(r['pss_by'].get(name, 0) for r in results[kind]):.0f}"
                  for name in names]
-        print(f"  {kind:12}" + ", ".join(parts))
+        print(f"  {kind:14}" + ", ".join(parts))
 
 
 if __name__ == "__main__":
