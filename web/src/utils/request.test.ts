@@ -6,7 +6,8 @@ import {
   type AxiosResponse,
   type InternalAxiosRequestConfig,
 } from 'axios';
-import { ElMessage, ElMessageBox } from 'element-plus';
+import { ElMessage } from 'element-plus';
+import { ElMessageBox } from 'element-plus/es/components/message-box/index.mjs';
 import {
   apiClient,
   http,
@@ -16,8 +17,9 @@ import {
 } from './request';
 import { sessionStore } from './storage';
 
-vi.mock('element-plus', () => ({
-  ElMessage: { error: vi.fn() },
+vi.mock('element-plus', () => ({ ElMessage: { error: vi.fn() } }));
+// The expiry alert's box is loaded when first needed.
+vi.mock('element-plus/es/components/message-box/index.mjs', () => ({
   ElMessageBox: { alert: vi.fn() },
 }));
 
@@ -102,9 +104,11 @@ describe('apiClient', () => {
     sessionStore.set('userMenu', []);
     answer({ code: 401, message: 'expired', data: null });
     await expect(apiClient({ url: '/api/v1/x', method: 'get' })).rejects.toThrow();
-    expect(ElMessageBox.alert).toHaveBeenCalledWith('登录状态已过期，请重新登录', '提示', {
-      confirmButtonText: '确定',
-    });
+    await vi.waitFor(() =>
+      expect(ElMessageBox.alert).toHaveBeenCalledWith('登录状态已过期，请重新登录', '提示', {
+        confirmButtonText: '确定',
+      }),
+    );
     expect(ElMessage.error).not.toHaveBeenCalled();
     expect(sessionStore.get('token')).toBe('old');
     confirm();
@@ -130,7 +134,7 @@ describe('apiClient', () => {
     const failures = await Promise.all(
       [1, 2].map(() => apiClient({ url: '/api/v1/x', method: 'get' }).catch((e: unknown) => e)),
     );
-    expect(ElMessageBox.alert).toHaveBeenCalledTimes(1);
+    await vi.waitFor(() => expect(ElMessageBox.alert).toHaveBeenCalledTimes(1));
     close();
     const answers = failures.map((e) => (e as SessionExpiredError).answered);
     await expect(Promise.all(answers)).resolves.toEqual([false, false]);
@@ -138,7 +142,7 @@ describe('apiClient', () => {
     // Once closed, the next call that meets the ended session asks again.
     vi.mocked(ElMessageBox.alert).mockRejectedValue('close');
     await apiClient({ url: '/api/v1/x', method: 'get' }).catch(() => undefined);
-    expect(ElMessageBox.alert).toHaveBeenCalledTimes(2);
+    await vi.waitFor(() => expect(ElMessageBox.alert).toHaveBeenCalledTimes(2));
   });
 
   it('sends the bearer token, the encoded query and JSON only with a body', async () => {

@@ -1,5 +1,5 @@
 import axios, { AxiosError, type AxiosResponse } from 'axios';
-import { ElMessage, ElMessageBox } from 'element-plus';
+import { ElMessage } from 'element-plus';
 import { encodeQuery } from './encodeQuery';
 import { getToken, sessionStore } from './storage';
 
@@ -80,9 +80,11 @@ export function leaveToSignIn(): void {
 let expiryAlert: Promise<boolean> | undefined;
 
 function sessionExpired(): Promise<boolean> {
-  expiryAlert ??= ElMessageBox.alert('登录状态已过期，请重新登录', '提示', {
-    confirmButtonText: '确定',
-  })
+  // The message box comes with the first alert: the sign-in page does without it.
+  expiryAlert ??= import('element-plus/es/components/message-box/index.mjs')
+    .then(({ ElMessageBox }) =>
+      ElMessageBox.alert('登录状态已过期，请重新登录', '提示', { confirmButtonText: '确定' }),
+    )
     .then(() => {
       leaveToSignIn();
       return true;

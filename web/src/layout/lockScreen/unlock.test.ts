@@ -1,11 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AxiosError, type AxiosResponse } from 'axios';
-import { ElMessageBox } from 'element-plus';
+import { ElMessageBox } from 'element-plus/es/components/message-box/index.mjs';
 import { http, leaveToSignIn } from '@/utils/request';
 import { useUnlock } from './unlock';
 
-vi.mock('element-plus', () => ({
-  ElMessage: { error: vi.fn() },
+vi.mock('element-plus', () => ({ ElMessage: { error: vi.fn() } }));
+// The session-expiry alert's box, which the client loads when first needed.
+vi.mock('element-plus/es/components/message-box/index.mjs', () => ({
   ElMessageBox: { alert: vi.fn() },
 }));
 vi.mock('@/utils/request', async (original) => ({
