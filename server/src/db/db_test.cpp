@@ -83,6 +83,28 @@ TEST(DataLayer, TransactionsRollBackAndUniqueViolationsAreRecognised) {
   EXPECT_EQ(c.scalar("SELECT id FROM sys_post WHERE post_code = 'kept'"), id);
 }
 
+TEST(DataLayer, RepeatedStatementsFollowTheirValuesAndSchemaChanges) {
+  TestServer server;
+  db::Connection& c = server.db();
+  c.execute_script("CREATE TABLE probe (id BIGINT, txt TEXT)");
+  const std::string read = "SELECT txt FROM probe WHERE id = ?";
+  for (int i = 0; i < 3; ++i)
+    c.execute("INSERT INTO probe (id, txt) VALUES (?, ?)", {i, "t" + std::to_string(i)});
+  for (int i : {2, 0, 1, 2}) EXPECT_EQ(c.query_one(read, {i})->str("txt"), "t" + std::to_string(i));
+  // A failed run leaves nothing bound or locked: the same text answers the next time.
+  EXPECT_THROW(c.execute("INSERT INTO probe (id, txt) VALUES (?, ?)", {1, 2, 3}), std::exception);
+  EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM probe"), 3);
+  // A statement run before a change of the table sees the table as it is now.
+  EXPECT_EQ(c.query("SELECT * FROM probe WHERE id = ?", {0})[0].to_json().size(), 2U);
+  c.execute_script("ALTER TABLE probe ADD COLUMN extra TEXT DEFAULT 'x'");
+  EXPECT_EQ(c.query("SELECT * FROM probe WHERE id = ?", {0})[0].to_json().size(), 3U);
+  // Many different texts, then the first ones again; a table read before can still be dropped.
+  for (int i = 0; i < 300; ++i) EXPECT_EQ(c.scalar("SELECT " + std::to_string(i)), i);
+  EXPECT_EQ(c.query_one(read, {1})->str("txt"), "t1");
+  c.execute_script("DROP TABLE probe");
+  EXPECT_THROW(c.query_one(read, {1}), std::exception);
+}
+
 TEST(Concurrency, ParallelWritersAllSucceed) {
   TestServer server;
   constexpr int kThreads = 6, kEach = 5;

@@ -3,13 +3,17 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <unordered_map>
 
 namespace lanxi::db {
 
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+// Prepared statements a connection keeps for reuse; when the store is full it starts afresh.
+constexpr std::size_t kKeptStatements = 96;
 
 class SqliteConnection final : public Connection {
  public:
@@ -33,7 +37,10 @@ class SqliteConnection final : public Connection {
     execute_script(
         "PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=2147418112;");
   }
-  ~SqliteConnection() override { sqlite3_close(db_); }
+  ~SqliteConnection() override {
+    for (const auto& [text, handle] : kept_) sqlite3_finalize(handle);
+    sqlite3_close(db_);
+  }
 
   Engine engine() const override { return Engine::sqlite; }
 
@@ -100,17 +107,39 @@ class SqliteConnection final : public Connection {
     }
   }
 
+  // A statement of the connection, prepared once per text and kept: the lists and the sign-in
+  // checks run the same few statements again and again, and preparing one (parsing and
+  // planning it) costs more than running it. A kept statement is taken out of the store while it
+  // runs, so a nested use of the same text prepares a fresh one; it goes back reset and unbound,
+  // holding no lock. SQLite prepares a kept statement again by itself when the schema changes.
   struct Statement {
     SqliteConnection& owner;
+    std::string text;
     sqlite3_stmt* handle = nullptr;
 
-    Statement(SqliteConnection& c, std::string_view sql, const Params& params) : owner(c) {
-      int rc =
-          sqlite3_prepare_v2(owner.db_, sql.data(), static_cast<int>(sql.size()), &handle, nullptr);
-      if (rc != SQLITE_OK) throw owner.error(rc, sqlite3_errmsg(owner.db_));
-      for (std::size_t i = 0; i < params.size(); ++i) bind(static_cast<int>(i + 1), params[i]);
+    Statement(SqliteConnection& c, std::string_view sql, const Params& params)
+        : owner(c), text(sql) {
+      if (auto kept = owner.kept_.find(text); kept != owner.kept_.end()) {
+        handle = kept->second;
+        owner.kept_.erase(kept);
+      } else {
+        int rc = sqlite3_prepare_v3(owner.db_, sql.data(), static_cast<int>(sql.size()),
+                                    SQLITE_PREPARE_PERSISTENT, &handle, nullptr);
+        if (rc != SQLITE_OK) throw owner.error(rc, sqlite3_errmsg(owner.db_));
+      }
+      try {
+        for (std::size_t i = 0; i < params.size(); ++i) bind(static_cast<int>(i + 1), params[i]);
+      } catch (...) {
+        sqlite3_finalize(handle);
+        throw;
+      }
     }
-    ~Statement() { sqlite3_finalize(handle); }
+    ~Statement() {
+      sqlite3_reset(handle);
+      sqlite3_clear_bindings(handle);
+      if (owner.kept_.size() >= kKeptStatements) owner.forget_statements();
+      if (!owner.kept_.emplace(std::move(text), handle).second) sqlite3_finalize(handle);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -162,7 +191,13 @@ class SqliteConnection final : public Connection {
     return Error(kind, "SQLite: " + message);
   }
 
+  void forget_statements() {
+    for (const auto& [text, handle] : kept_) sqlite3_finalize(handle);
+    kept_.clear();
+  }
+
   sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> kept_;  // idle statements by their text
 };
 
 }  // namespace
