@@ -124,6 +124,12 @@ Shell::Shell(const app::AppContext& app, const Profile& profile, ShellOptions op
       g_signal_connect(parts_->window, "destroy", G_CALLBACK(Parts::on_destroy), parts_.get());
   WebKitSettings* settings = webkit_settings_new_with_settings("enable-developer-extras",
                                                                app.window.developer_tools, nullptr);
+  // Flat forms and tables gain nothing from compositing through OpenGL, and store PCs often
+  // have no capable GPU: there the compositor runs on a software OpenGL whose buffers and
+  // compiled shaders kept the web process at 2.4 times a plain page's memory. Pages are drawn
+  // by the processor instead.
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   parts_->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,                  //
                                               "web-context", parts_->context.get(),  //
                                               "user-content-manager", parts_->content.get(),
