@@ -1,5 +1,10 @@
 import type * as ExcelJSModule from 'exceljs';
-import type { PartnerEyePrefix, PartnerEyeSuffix, PartnerOrder } from '@/api/order/tiantong';
+import type {
+  PartnerEyeKey,
+  PartnerEyePrefix,
+  PartnerEyeSuffix,
+  PartnerOrder,
+} from '@/api/order/tiantong';
 import { setColumnWidths } from '../../shared/workbookColumns';
 import { isNormalSeries, LENS_TYPE_EXPORT_NAMES, TIANTONG_DEFAULTS } from '../standardParams';
 
@@ -64,31 +69,48 @@ const isEmpty = (value: unknown) =>
 
 type CellValue = string | number | null;
 
-function eyeCell(order: PartnerOrder, prefix: PartnerEyePrefix, source: Source): CellValue {
-  const value = sourceValue(order, prefix, source);
-  // An empty value leaves the cell empty rather than holding an empty text.
-  return value === '' ? null : value;
+/** What one column writes for one eye; the eye's lens type is read once per row. */
+type ColumnReader = (order: PartnerOrder, lensType: string, normal: boolean) => CellValue;
+
+function columnReader(prefix: PartnerEyePrefix, source: Source): ColumnReader {
+  if ('order' in source) return (order) => order[source.order] ?? null;
+  if ('eyeSide' in source) {
+    const side = prefix === 'rightEye' ? 'OD' : 'OS';
+    return () => side;
+  }
+  if ('empty' in source) return () => null;
+  if ('lensType' in source) {
+    return (_, lensType) => (lensType ? (LENS_TYPE_EXPORT_NAMES[lensType] ?? lensType) : '');
+  }
+  const key: PartnerEyeKey = `${prefix}${source.eye}`;
+  const { normalDefault } = source;
+  return (order, _, normal) => {
+    const value = order[key];
+    if (normalDefault && normal && isEmpty(value)) return normalDefault;
+    return formatValue(value);
+  };
 }
 
-function sourceValue(order: PartnerOrder, prefix: PartnerEyePrefix, source: Source): CellValue {
-  if ('order' in source) return order[source.order] ?? null;
-  if ('eyeSide' in source) return prefix === 'rightEye' ? 'OD' : 'OS';
-  if ('empty' in source) return null;
-  const lensType = order[`${prefix}LensType`] ?? '';
-  if ('lensType' in source) return lensType ? (LENS_TYPE_EXPORT_NAMES[lensType] ?? lensType) : '';
-  const value = order[`${prefix}${source.eye}`];
-  if (source.normalDefault && isEmpty(value) && isNormalSeries(lensType)) {
-    return source.normalDefault;
-  }
-  return formatValue(value);
-}
+// The readers of every column for each eye, made once rather than per row and cell.
+const READERS: Record<PartnerEyePrefix, readonly ColumnReader[]> = {
+  rightEye: PARTNER_COLUMNS.map((c) => columnReader('rightEye', c.source)),
+  leftEye: PARTNER_COLUMNS.map((c) => columnReader('leftEye', c.source)),
+};
 
 /** One row per ordered eye, right eye first. */
 export function orderRows(order: PartnerOrder): CellValue[][] {
   const eyes: PartnerEyePrefix[] = [];
   if (order.hasRightEye === 1) eyes.push('rightEye');
   if (order.hasLeftEye === 1) eyes.push('leftEye');
-  return eyes.map((prefix) => PARTNER_COLUMNS.map((c) => eyeCell(order, prefix, c.source)));
+  return eyes.map((prefix) => {
+    const lensType = order[`${prefix}LensType`] ?? '';
+    const normal = isNormalSeries(lensType);
+    return READERS[prefix].map((read) => {
+      const value = read(order, lensType, normal);
+      // An empty value leaves the cell empty rather than holding an empty text.
+      return value === '' ? null : value;
+    });
+  });
 }
 
 export interface InstitutionGroup {
