@@ -66,8 +66,10 @@ describe('session ended during an order action', () => {
 
       const alert = page.locator('.el-message-box', { hasText: '登录状态已过期，请重新登录' });
       await alert.waitFor();
-      // The screen lock of the action is lifted, and nothing else speaks.
+      // The screen lock of the action is lifted, and nothing else speaks. The question fades
+      // out while the answer travels, so it may still be leaving when the alert arrives.
       await page.locator('.el-loading-mask.is-fullscreen').waitFor({ state: 'detached' });
+      await question.waitFor({ state: 'detached' });
       await page.waitForLoadState('networkidle');
       expect(await page.locator('.el-message-box').filter({ visible: true }).count()).toBe(1);
       expect(await toasts(page)).toEqual([]);
