@@ -29,6 +29,10 @@ class SqliteConnection final : public Connection {
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db_, 1);
+    // A kept statement with `column LIKE ?` would otherwise be compiled again every time a new
+    // pattern is bound (the planner may use a bound pattern's fixed prefix). Every pattern the
+    // server binds starts with a wildcard, so no plan gains from it.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
     use_wal();
     // Pages are read through a shared memory map (up to the library's 2 GiB limit) instead of a
     // read call into each connection's small page cache: a list that reads a few hundred rows

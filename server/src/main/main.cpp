@@ -2,6 +2,7 @@
 //                    [--allow-origin ORIGIN]... [--tls-cert FILE --tls-key FILE] [--test-hooks]
 //                    [seed | routes | backup --to FILE | restore --from FILE]
 #include <curl/curl.h>
+#include <malloc.h>
 #include <pthread.h>
 
 #include <csignal>
@@ -51,6 +52,12 @@ std::string take_file_argument(std::vector<std::string>& args, const std::string
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A request allocates and frees a few hundred KiB. By default each request thread's heap hands
+  // its free top back to the system after the request, and the next request takes every page
+  // back with a page fault: a sixth of a list request's time. Heaps keep up to 64 MiB free
+  // instead; only blocks of 16 MiB and more are mapped on their own.
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
   if (auto code = lanxi::order::runCommandLine(argc, argv)) return *code;
   try {
     lanxi::Settings settings;
