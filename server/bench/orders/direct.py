@@ -34,6 +34,13 @@ class Database:
                              capture_output=True, text=True).stdout
         return int(out.strip())
 
+    def column(self, sql):
+        if self.sqlite:
+            return [str(row[0]) for row in self.sqlite.execute(sql)]
+        out = subprocess.run(["psql", "-At", "-c", sql, self.target], check=True,
+                             capture_output=True, text=True).stdout
+        return out.split()
+
     def statements(self, scenario, store1):
         """The statements of one request, with the rarest name pair chosen as the server does."""
         fill = lambda sql: sql.replace("STORE1_DEPT", str(store1))
@@ -43,6 +50,10 @@ class Database:
             counts = [self.scalar(p) for p in probes]
             rarest = re.search(r"gram = '([^']*)'", probes[counts.index(min(counts))]).group(1)
         sql = [fill(s).replace("{rarest}", rarest or "") for s in scenario["sql"]]
+        for i, statement in enumerate(sql):
+            if "{page_keys}" in statement:  # the first page's keys, as the server takes them
+                keys = self.column(sql[i - 1])[:10]
+                sql[i] = statement.replace("{page_keys}", ", ".join(keys) or "NULL")
         return probes + sql
 
     def mean_ms(self, statements):

@@ -46,6 +46,12 @@ def order_scenarios():
             page = ("SELECT * FROM {t} WHERE id IN (SELECT id FROM {t} WHERE {w} ORDER BY {o} "
                     "LIMIT 10 OFFSET {f}) ORDER BY {o}").format(t=kind + "_order", w=where,
                                                                o=ORDER_BY, f=offset)
+            if probes:
+                # Few candidates: the matches' keys in list order, then the page's rows by key
+                # ({page_keys}: the keys of the page, taken from the first statement's answer).
+                count = "SELECT id FROM %s_order WHERE %s ORDER BY %s" % (kind, where, ORDER_BY)
+                page = "SELECT * FROM %s_order WHERE id IN ({page_keys}) ORDER BY %s" % (
+                    kind, ORDER_BY)
             params = {"pageNum": str(offset // 10 + 1), "pageSize": "10", **SORTED, **extra}
             out.append({"name": "%s: %s" % (label, name), "account": account,
                         "path": "/api/v1/order/%s/list?" % kind +

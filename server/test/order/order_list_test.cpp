@@ -104,6 +104,21 @@ TEST(OrderList, RejectedFirstThenPendingNewestFirstWithPagingAndFilters) {
   EXPECT_EQ(answer.data().at("total"), 6);
   EXPECT_EQ(namesOf(answer.data().at("orderList")), (std::vector<std::string>{"完成新", "确认旧"}));
 
+  // A name with few candidates is paged from its matches' keys, read once in the same order.
+  struct NamedPage {
+    int pageNum;
+    std::vector<std::string> names;
+  };
+  for (const NamedPage& p :
+       {NamedPage{1, {"待确认新", "待确认旧"}}, NamedPage{2, {"确认旧"}}, NamedPage{3, {}}}) {
+    json query = sorted;
+    query.merge_patch({{"customerName", "确认"}, {"pageNum", p.pageNum}, {"pageSize", 2}});
+    const auto named = store.get("order/okglass/list", query);
+    ASSERT_EQ(named.code(), 0);
+    EXPECT_EQ(named.data().at("total"), 3) << p.pageNum;
+    EXPECT_EQ(namesOf(named.data().at("orderList")), p.names) << p.pageNum;
+  }
+
   struct Case {
     json filter;
     std::vector<std::string> names;

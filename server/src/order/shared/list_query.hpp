@@ -19,6 +19,8 @@ using QueryParams = std::map<std::string, std::string>;
 struct Condition {
   std::string sql;  // empty: no restriction
   db::Params params;
+  // When known, at most this many rows meet the condition; -1 when not known.
+  std::int64_t most = -1;
 };
 
 // A condition the caller's data scope adds, e.g. "dept_id = ?" with the caller's store.
@@ -37,6 +39,8 @@ struct ListQuery {
   // Every condition names only columns of the kind's tally table (department, status, export
   // mark, the kind's type keys), so the same WHERE over the tally gives the exact total.
   bool tallied = true;
+  // When known, at most this many rows match (the candidates of a name filter); -1 otherwise.
+  std::int64_t most = -1;
 };
 
 inline constexpr std::int64_t kMaxPageSize = 10000;

@@ -134,7 +134,10 @@ Condition nameCandidates(db::Connection& db, OrderKind kind, std::string_view co
     }
     if (rows == 0) break;
   }
-  return {select + "gram = ?)", {column, rarest}};
+  Condition condition{select + "gram = ?)", {column, rarest}};
+  // Under the probe's limit the probe has counted every candidate.
+  if (fewest < kProbeLimit) condition.most = fewest;
+  return condition;
 }
 
 }  // namespace lanxi::order

@@ -1,5 +1,7 @@
 #include "order/shared/order_service.hpp"
 
+#include <algorithm>
+
 #include "order/shared/field_checks.hpp"
 #include "order/shared/list_query.hpp"
 #include "order/shared/name_grams.hpp"
@@ -77,6 +79,58 @@ void checkNewOrderNumber(db::Connection& db, const KindSpec& spec, const RecordV
     throw Refusal("订单号无效，请重新获取订单号");
 }
 
+struct ListPage {
+  std::int64_t total = 0;
+  db::Rows rows;
+};
+
+// The total and the page of a list whose matches are not known to be few.
+ListPage countedPage(db::Connection& db, const KindSpec& spec, const ListQuery& query) {
+  ListPage page;
+  // The tally holds the exact number for the filters it keeps; any other filter is counted
+  // over the orders through the index that serves it.
+  page.total = query.tallied
+                   ? db.scalar("SELECT CAST(COALESCE(SUM(n), 0) AS BIGINT) FROM " + table(spec) +
+                                   "_tally WHERE " + query.where,
+                               query.params)
+                   : db.scalar("SELECT COUNT(*) FROM " + table(spec) + " WHERE " + query.where,
+                               query.params);
+  db::Params params = query.params;
+  params.emplace_back(query.limit);
+  params.emplace_back(query.offset);
+  // The page's keys are found first (from an index alone where one covers the filters), then
+  // only those rows are read.
+  page.rows =
+      db.query("SELECT " + selectColumns(spec) + " FROM " + table(spec) +
+                   " WHERE id IN (SELECT id FROM " + table(spec) + " WHERE " + query.where +
+                   " ORDER BY " + query.orderBy + " LIMIT ? OFFSET ?) ORDER BY " + query.orderBy,
+               params);
+  return page;
+}
+
+// The total and the page of a list whose matches are known to be few (a name filter's
+// candidates): the keys of all matches are read once, in list order, instead of reading the
+// matching rows once to count them and again to sort the page.
+ListPage fewMatches(db::Connection& db, const KindSpec& spec, const ListQuery& query) {
+  const db::Rows keys = db.query(
+      "SELECT id FROM " + table(spec) + " WHERE " + query.where + " ORDER BY " + query.orderBy,
+      query.params);
+  ListPage page;
+  page.total = static_cast<std::int64_t>(keys.size());
+  const std::int64_t end = std::min(page.total, query.offset + query.limit);
+  db::Params ids;
+  std::string marks;
+  for (std::int64_t i = query.offset; i < end; ++i) {
+    ids.emplace_back(keys[static_cast<std::size_t>(i)].i64("id"));
+    marks += marks.empty() ? "?" : ", ?";
+  }
+  if (ids.empty()) return page;
+  page.rows = db.query("SELECT " + selectColumns(spec) + " FROM " + table(spec) + " WHERE id IN (" +
+                           marks + ") ORDER BY " + query.orderBy,
+                       ids);
+  return page;
+}
+
 }  // namespace
 
 OrderRights rightsOf(const auth::Principal& user, OrderKind kind) {
@@ -130,24 +184,8 @@ http::Reply listOrders(http::Context& ctx, const KindSpec& spec) {
   if (auto* refusal = std::get_if<std::string>(&built)) throw Refusal(*refusal);
   const ListQuery& query = std::get<ListQuery>(built);
 
-  // The tally holds the exact number for the filters it keeps; any other filter is counted
-  // over the orders through the index that serves it.
-  const std::int64_t total =
-      query.tallied ? ctx.db.scalar("SELECT CAST(COALESCE(SUM(n), 0) AS BIGINT) FROM " +
-                                        table(spec) + "_tally WHERE " + query.where,
-                                    query.params)
-                    : ctx.db.scalar("SELECT COUNT(*) FROM " + table(spec) + " WHERE " + query.where,
-                                    query.params);
-  db::Params pageParams = query.params;
-  pageParams.emplace_back(query.limit);
-  pageParams.emplace_back(query.offset);
-  // The page's keys are found first (from an index alone where one covers the filters), then
-  // only those rows are read.
-  const db::Rows rows = ctx.db.query("SELECT " + selectColumns(spec) + " FROM " + table(spec) +
-                                         " WHERE id IN (SELECT id FROM " + table(spec) + " WHERE " +
-                                         query.where + " ORDER BY " + query.orderBy +
-                                         " LIMIT ? OFFSET ?) ORDER BY " + query.orderBy,
-                                     pageParams);
+  const auto [total, rows] =
+      query.most >= 0 ? fewMatches(ctx.db, spec, query) : countedPage(ctx.db, spec, query);
   const OrderRights rights = rightsOf(user, spec.kind);
   json list = json::array();
   for (const db::Row& row : rows) list.push_back(orderJson(spec, row, rights));
