@@ -120,7 +120,7 @@ run_engine() {
 
   local port; port=$(free_port)
   "$server" --database "$url" --data-dir "$data" --listen "127.0.0.1:$port" --test-hooks \
-    --threads 8 >"$data/server.log" 2>&1 &
+    >"$data/server.log" 2>&1 &
   server_pid=$!
   local base="http://127.0.0.1:$port"
   for _ in $(seq 300); do curl -s "$base/api/v1/pub/captcha/get" >/dev/null && break; sleep 0.2; done

@@ -16,7 +16,7 @@ struct Settings {
   bool test_hooks = false;
   std::string tls_cert;
   std::string tls_key;
-  int threads = 8;
+  int threads = 16;
 
   std::string smtp_url;  // e.g. smtp://mail.example:587 or smtps://…; empty: write to outbox
   std::string smtp_user;
