@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "db/pool.hpp"
 #include "http/oper_log.hpp"
+#include "http/server.hpp"
 #include "testing/test_server.hpp"
 
 namespace lanxi {
@@ -34,6 +36,16 @@ TEST(Envelope, MalformedOrMistypedInputIsRefusedNotCrashed) {
   }
   Answer bad_query = admin.get("system/menu/get", {{"id", "1 OR 1=1"}});
   EXPECT_EQ(bad_query.message(), "参数错误：id格式不正确");
+}
+
+TEST(Transport, ASecondServerCannotTakeAPortInUse) {
+  TestServer first;
+  Settings settings = first.settings();
+  settings.listen = "127.0.0.1:" + std::to_string(first.port());
+  http::Registry registry;
+  db::Pool pool(settings.database_url(), 1);
+  http::Server second(settings, registry, pool);
+  EXPECT_EQ(second.bind(), -1);
 }
 
 TEST(Transport, UnknownPathIs404AndOversizedBodyIs413) {

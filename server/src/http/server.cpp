@@ -119,6 +119,13 @@ Server::Server(const Settings& settings, const Registry& registry, db::Pool& poo
   // Without it an answer's header and body writes meet Nagle's algorithm and the client's
   // delayed acknowledgement: every answer on a kept-alive connection would wait ~40 ms.
   server_->set_tcp_nodelay(true);
+  // httplib's own default also sets SO_REUSEPORT, with which a second server started on the same
+  // port (an old instance still running, another database) silently takes half the
+  // connections. Only a quick restart over the old connections' TIME_WAIT is allowed.
+  server_->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
   install_routes();
 }
 
