@@ -1,5 +1,6 @@
 #include "config/settings.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -7,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace lanxi {
 
@@ -65,6 +67,10 @@ const std::map<std::string, Setter>& setters() {
     t["threads"] = [](Settings& s, const std::string& v) {
       s.threads = static_cast<int>(parse_int("threads", v));
       if (s.threads < 1) s.threads = 1;
+    };
+    t["db_connections"] = [](Settings& s, const std::string& v) {
+      s.db_connections = static_cast<int>(parse_int("db_connections", v));
+      if (s.db_connections < 0) s.db_connections = 0;
     };
     number("session_idle_minutes", &Settings::session_idle_minutes);
     number("session_absolute_hours", &Settings::session_absolute_hours);
@@ -153,7 +159,7 @@ std::string load_settings(Settings& s, const std::vector<std::string>& args) {
       {"--listen", "listen"},     {"--database", "database"},
       {"--data-dir", "data_dir"}, {"--allow-origin", "allow_origin"},
       {"--tls-cert", "tls_cert"}, {"--tls-key", "tls_key"},
-      {"--threads", "threads"},
+      {"--threads", "threads"},   {"--db-connections", "db_connections"},
   };
   std::string command;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -207,6 +213,12 @@ int Settings::port() const {
   std::int64_t p = parse_int("listen", listen.substr(colon + 1));
   if (p > 65535) throw std::invalid_argument("listen port out of range");
   return static_cast<int>(p);
+}
+
+std::size_t Settings::connection_count() const {
+  const auto wanted = static_cast<std::size_t>(
+      db_connections > 0 ? db_connections : 2 * std::max(1U, std::thread::hardware_concurrency()));
+  return std::min(wanted, static_cast<std::size_t>(threads) + 1);
 }
 
 std::string Settings::database_url() const {

@@ -2,6 +2,7 @@
 // variables, then command-line flags. Every key is documented in server/README.md.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct Settings {
   std::string tls_cert;
   std::string tls_key;
   int threads = 16;
+  int db_connections = 0;  // 0: twice the processor count
 
   std::string smtp_url;  // e.g. smtp://mail.example:587 or smtps://…; empty: write to outbox
   std::string smtp_user;
@@ -44,6 +46,9 @@ struct Settings {
   std::string host() const;
   int port() const;
   std::string database_url() const;
+  // The database connections to open: `db_connections`, or twice the processor count, and no
+  // more than the request threads can use.
+  std::size_t connection_count() const;
   bool loopback() const;
 };
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace lanxi {
 namespace {
@@ -39,6 +41,7 @@ TEST(Settings, BadValuesAreRefused) {
            {"--listen", "nowhere"},
            {"--listen", "127.0.0.1:99999"},
            {"--threads", "many"},
+           {"--db-connections", "all"},
            {"--frobnicate"},
            {"--database"},
        }) {
@@ -48,6 +51,25 @@ TEST(Settings, BadValuesAreRefused) {
   Settings s;
   EXPECT_THROW(apply_json(s, R"({"no_such_setting": 1})"), std::invalid_argument);
   EXPECT_THROW(apply_json(s, "[1]"), std::invalid_argument);
+}
+
+TEST(Settings, DatabaseConnectionsAreBoundedByTheRequestThreads) {
+  const std::size_t automatic = 2 * std::max(1U, std::thread::hardware_concurrency());
+  struct Case {
+    std::vector<std::string> args;
+    std::size_t connections;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{}, std::min<std::size_t>(automatic, 17)},
+           {{"--db-connections", "3"}, 3},
+           {{"--db-connections", "100"}, 17},
+           {{"--threads", "1"}, std::min<std::size_t>(automatic, 2)},
+           {{"--db-connections", "0", "--threads", "64"}, std::min<std::size_t>(automatic, 65)},
+       }) {
+    Settings s;
+    load_settings(s, c.args);
+    EXPECT_EQ(s.connection_count(), c.connections) << testing::PrintToString(c.args);
+  }
 }
 
 TEST(Settings, TestHooksNeedLoopback) {

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
       print_routes(registry);
       return 0;
     }
-    lanxi::db::Pool pool(settings.database_url(), static_cast<std::size_t>(settings.threads) + 1);
+    lanxi::db::Pool pool(settings.database_url(), settings.connection_count());
     {
       auto db = pool.acquire();
       if (command == "seed") {
