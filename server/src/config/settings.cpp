@@ -216,9 +216,12 @@ int Settings::port() const {
 }
 
 std::size_t Settings::connection_count() const {
-  const auto wanted = static_cast<std::size_t>(
-      db_connections > 0 ? db_connections : 2 * std::max(1U, std::thread::hardware_concurrency()));
-  return std::min(wanted, static_cast<std::size_t>(threads) + 1);
+  const auto most = static_cast<std::size_t>(threads) + 1;
+  if (db_connections > 0) return std::min(static_cast<std::size_t>(db_connections), most);
+  // SQLite works on this machine's processors; a PostgreSQL request mostly waits for its
+  // database's answers, and that database has processors of its own.
+  if (!database_url().starts_with("sqlite:")) return most;
+  return std::min<std::size_t>(2 * std::max(1U, std::thread::hardware_concurrency()), most);
 }
 
 std::string Settings::database_url() const {

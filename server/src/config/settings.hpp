@@ -18,7 +18,7 @@ struct Settings {
   std::string tls_cert;
   std::string tls_key;
   int threads = 16;
-  int db_connections = 0;  // 0: twice the processor count
+  int db_connections = 0;  // 0: chosen by the database engine, see connection_count()
 
   std::string smtp_url;  // e.g. smtp://mail.example:587 or smtps://…; empty: write to outbox
   std::string smtp_user;
@@ -46,8 +46,8 @@ struct Settings {
   std::string host() const;
   int port() const;
   std::string database_url() const;
-  // The database connections to open: `db_connections`, or twice the processor count, and no
-  // more than the request threads can use.
+  // The database connections to open: `db_connections`, or by default twice the processor count
+  // for SQLite and one per request thread for PostgreSQL; never more than the threads can use.
   std::size_t connection_count() const;
   bool loopback() const;
 };

@@ -59,12 +59,16 @@ TEST(Settings, DatabaseConnectionsAreBoundedByTheRequestThreads) {
     std::vector<std::string> args;
     std::size_t connections;
   };
+  const std::vector<std::string> pg = {"--database", "postgresql://lanxi@db.example/lanxi"};
   for (const Case& c : std::vector<Case>{
            {{}, std::min<std::size_t>(automatic, 17)},
            {{"--db-connections", "3"}, 3},
            {{"--db-connections", "100"}, 17},
            {{"--threads", "1"}, std::min<std::size_t>(automatic, 2)},
            {{"--db-connections", "0", "--threads", "64"}, std::min<std::size_t>(automatic, 65)},
+           {pg, 17},
+           {{pg[0], pg[1], "--threads", "40"}, 41},
+           {{pg[0], pg[1], "--db-connections", "5"}, 5},
        }) {
     Settings s;
     load_settings(s, c.args);
