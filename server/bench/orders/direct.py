@@ -28,11 +28,7 @@ class Database:
             self.sqlite.execute("PRAGMA mmap_size=2147418112")
 
     def scalar(self, sql):
-        if self.sqlite:
-            return self.sqlite.execute(sql).fetchone()[0]
-        out = subprocess.run(["psql", "-At", "-c", sql, self.target], check=True,
-                             capture_output=True, text=True).stdout
-        return int(out.strip())
+        return int(self.column(sql)[0])
 
     def column(self, sql):
         if self.sqlite:

@@ -42,7 +42,7 @@ class SqliteConnection final : public Connection {
         "PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=2147418112;");
   }
   ~SqliteConnection() override {
-    for (const auto& [text, handle] : kept_) sqlite3_finalize(handle);
+    forget_statements();
     sqlite3_close(db_);
   }
 

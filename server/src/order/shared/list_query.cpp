@@ -66,20 +66,20 @@ class Where {
     if (condition.sql.empty()) return;
     add("(" + condition.sql + ")");
     params_.insert(params_.end(), condition.params.begin(), condition.params.end());
-    if (condition.most >= 0 && (most_ < 0 || condition.most < most_)) most_ = condition.most;
+    few_ = few_ || condition.few;
   }
   // A condition names a column the tally table does not keep.
   void untallied() { tallied_ = false; }
   std::string& text() { return where_; }
   db::Params& params() { return params_; }
   bool tallied() const { return tallied_; }
-  std::int64_t most() const { return most_; }
+  bool few() const { return few_; }
 
  private:
   std::string where_;
   db::Params params_;
   bool tallied_ = true;
-  std::int64_t most_ = -1;
+  bool few_ = false;
 };
 
 void addContains(Where& where, const QueryParams& params, const std::string& key,
@@ -191,7 +191,7 @@ std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryP
   query.where = std::move(where.text());
   query.params = std::move(where.params());
   query.tallied = where.tallied();
-  query.most = where.most();
+  query.few = where.few();
   query.orderBy = buildOrderBy(params);
   query.limit = std::min(positive(param(params, "pageSize"), 10), kMaxPageSize);
   // Bounded so that the offset cannot overflow; such a page is empty anyway.

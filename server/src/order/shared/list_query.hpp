@@ -19,8 +19,9 @@ using QueryParams = std::map<std::string, std::string>;
 struct Condition {
   std::string sql;  // empty: no restriction
   db::Params params;
-  // When known, at most this many rows meet the condition; -1 when not known.
-  std::int64_t most = -1;
+  // Fewer than a thousand rows meet the condition, and they were counted (a name filter's
+  // candidates).
+  bool few = false;
 };
 
 // A condition the caller's data scope adds, e.g. "dept_id = ?" with the caller's store.
@@ -39,8 +40,8 @@ struct ListQuery {
   // Every condition names only columns of the kind's tally table (department, status, export
   // mark, the kind's type keys), so the same WHERE over the tally gives the exact total.
   bool tallied = true;
-  // When known, at most this many rows match (the candidates of a name filter); -1 otherwise.
-  std::int64_t most = -1;
+  // A condition admits few rows (see Condition::few), so the list reads all its matches' keys.
+  bool few = false;
 };
 
 inline constexpr std::int64_t kMaxPageSize = 10000;

@@ -136,7 +136,7 @@ Condition nameCandidates(db::Connection& db, OrderKind kind, std::string_view co
   }
   Condition condition{select + "gram = ?)", {column, rarest}};
   // Under the probe's limit the probe has counted every candidate.
-  if (fewest < kProbeLimit) condition.most = fewest;
+  condition.few = fewest < kProbeLimit;
   return condition;
 }
 

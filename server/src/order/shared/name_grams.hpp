@@ -32,8 +32,8 @@ void keepNameGrams(db::Connection& db, OrderKind kind, std::string_view column, 
                    std::string_view before, std::string_view after);
 
 // A condition on `id` that every order whose `column` contains `text` meets, drawn from the
-// rarest piece of `text`, with the number of its candidates when that piece has fewer than a
-// thousand; empty when `text` is empty.
+// rarest piece of `text`, marked few when that piece has fewer than a thousand candidates; empty
+// when `text` is empty.
 Condition nameCandidates(db::Connection& db, OrderKind kind, std::string_view column,
                          std::string_view text);
 

@@ -185,7 +185,7 @@ http::Reply listOrders(http::Context& ctx, const KindSpec& spec) {
   const ListQuery& query = std::get<ListQuery>(built);
 
   const auto [total, rows] =
-      query.most >= 0 ? fewMatches(ctx.db, spec, query) : countedPage(ctx.db, spec, query);
+      query.few ? fewMatches(ctx.db, spec, query) : countedPage(ctx.db, spec, query);
   const OrderRights rights = rightsOf(user, spec.kind);
   json list = json::array();
   for (const db::Row& row : rows) list.push_back(orderJson(spec, row, rights));
