@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "order/shared/name_grams.hpp"
 #include "order_test_support.hpp"
@@ -26,6 +27,8 @@ struct Order {
   std::int64_t deptId = 0;
   std::string deptName, status, customerName, productName, key1, key2;
   std::int64_t exported = 0;
+  std::int64_t priority = 0;
+  std::string createTime;
 };
 
 class Consistency {
@@ -103,6 +106,14 @@ class Consistency {
       kept.emplace(row.str("field"), row.str("gram"), row.i64("order_ref"));
     }
     EXPECT_EQ(kept, expected) << kind_;
+    // Every piece carries its order's present department, status and list keys.
+    EXPECT_EQ(
+        server_.db().scalar("SELECT COUNT(*) FROM " + kind_ + "_order_name_gram g JOIN " + kind_ +
+                            "_order o ON o.id = g.order_ref WHERE g.dept_id <> o.dept_id "
+                            "OR g.status <> o.status OR g.status_priority <> "
+                            "o.status_priority OR g.create_time <> o.create_time"),
+        0)
+        << kind_;
   }
 
   void checkLists(int nameQueries) {
@@ -193,7 +204,8 @@ class Consistency {
 
   std::vector<Order> load() {
     std::string sql =
-        "SELECT id, dept_id, dept_name, status, exported, customer_name, " +
+        "SELECT id, dept_id, dept_name, status, exported, status_priority, create_time, "
+        "customer_name, " +
         std::string(kind_ == "custom" ? "product_name" : "'' AS product_name") + ", " +
         (kind_ == "okglass"    ? "order_type AS key1, '' AS key2"
          : kind_ == "tiantong" ? "right_eye_lens_type AS key1, left_eye_lens_type AS key2"
@@ -203,7 +215,8 @@ class Consistency {
     for (const db::Row& row : server_.db().query(sql)) {
       orders.push_back({row.i64("id"), row.i64("dept_id"), row.str("dept_name"), row.str("status"),
                         row.str("customer_name"), row.str("product_name"), row.str("key1"),
-                        row.str("key2"), row.i64("exported")});
+                        row.str("key2"), row.i64("exported"), row.i64("status_priority"),
+                        row.str("create_time")});
     }
     return orders;
   }
@@ -236,17 +249,23 @@ class Consistency {
     return true;
   }
 
+  // Every match in list order: status priority, then newest first, then the key.
   void compare(Client& client, const json& filter) {
-    std::set<std::int64_t> expected;
+    std::vector<Order> matching;
     for (const Order& order : load()) {
-      if (matches(order, filter, client)) expected.insert(order.id);
+      if (matches(order, filter, client)) matching.push_back(order);
     }
+    std::sort(matching.begin(), matching.end(), [](const Order& a, const Order& b) {
+      return std::tie(b.priority, b.createTime, b.id) < std::tie(a.priority, a.createTime, a.id);
+    });
+    std::vector<std::int64_t> expected;
+    for (const Order& order : matching) expected.push_back(order.id);
     json query = {{"pageNum", 1}, {"pageSize", 10000}};
     query.merge_patch(filter);
     const auto answer = client.get("order/" + kind_ + "/list", query);
     ASSERT_EQ(answer.code(), 0) << answer.message();
-    std::set<std::int64_t> listed;
-    for (const json& row : answer.data().at("orderList")) listed.insert(row.at("id").get<int>());
+    std::vector<std::int64_t> listed;
+    for (const json& row : answer.data().at("orderList")) listed.push_back(row.at("id").get<int>());
     EXPECT_EQ(listed, expected) << kind_ << " " << filter.dump();
     EXPECT_EQ(answer.data().at("total").get<std::int64_t>(),
               static_cast<std::int64_t>(expected.size()))

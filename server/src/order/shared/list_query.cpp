@@ -56,6 +56,7 @@ class Where {
   void add(std::string condition) {
     where_ += where_.empty() ? "" : " AND ";
     where_ += condition;
+    ++conditions_;
   }
   template <typename... Values>
   void add(std::string condition, Values&&... values) {
@@ -74,9 +75,11 @@ class Where {
   db::Params& params() { return params_; }
   bool tallied() const { return tallied_; }
   bool few() const { return few_; }
+  int conditions() const { return conditions_; }
 
  private:
   std::string where_;
+  int conditions_ = 0;
   db::Params params_;
   bool tallied_ = true;
   bool few_ = false;
@@ -88,13 +91,16 @@ void addContains(Where& where, const QueryParams& params, const std::string& key
   if (!text.empty()) where.add(column + " LIKE ? ESCAPE '\\'", db::like_contains(text));
 }
 
-void addNameContains(Where& where, const QueryParams& params, const std::string& key,
-                     const std::string& column, const NameLookup& names) {
+// Adds the filter (two conditions: the candidates, then the text) and returns the candidates.
+Condition addNameContains(Where& where, const QueryParams& params, const std::string& key,
+                          const std::string& column, const NameLookup& names) {
   const std::string text = param(params, key);
-  if (text.empty()) return;
-  where.add(names(column, text));
+  if (text.empty()) return {};
+  Condition candidates = names(column, text);
+  where.add(candidates);
   where.add(column + " LIKE ? ESCAPE '\\'", db::like_contains(text));
   where.untallied();
+  return candidates;
 }
 
 void addEquals(Where& where, const QueryParams& params, const std::string& key,
@@ -141,8 +147,9 @@ std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryP
   // A literal, not a parameter, so that the partial indexes (same predicate) apply.
   where.add("status <> 'deleted'");
   where.add(scope);
+  const int unfiltered = where.conditions();
 
-  addNameContains(where, params, "customerName", "customer_name", names);
+  Condition named = addNameContains(where, params, "customerName", "customer_name", names);
   // Few distinct department names: the tally holds them, so this filter stays counted there.
   addContains(where, params, "deptName", "dept_name");
   addPhone(where, param(params, "phone"));
@@ -155,9 +162,11 @@ std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryP
       addEquals(where, params, "orderType", "order_type");
       addEquals(where, params, "lensType", "lens_type");
       break;
-    case OrderKind::Custom:
-      addNameContains(where, params, "productName", "product_name", names);
+    case OrderKind::Custom: {
+      Condition product = addNameContains(where, params, "productName", "product_name", names);
+      if (named.sql.empty()) named = std::move(product);
       break;
+    }
     case OrderKind::Tiantong: {
       const std::string lensType = param(params, "lensType");
       if (!lensType.empty()) {
@@ -188,11 +197,23 @@ std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryP
   }
 
   ListQuery query;
+  query.orderBy = buildOrderBy(params);
+  if (!named.matches.empty() && where.conditions() == unfiltered + 2) {
+    // The name is the only filter: its index lists the matches with every column the list
+    // still needs (the listable mark, the data scope, the sort keys).
+    query.keys = "SELECT id FROM (" + named.matches + ") name_match WHERE status <> 'deleted'" +
+                 (scope.sql.empty() ? "" : " AND (" + scope.sql + ")") + " ORDER BY " +
+                 query.orderBy;
+    query.keysParams = named.matchesParams;
+    query.keysParams.insert(query.keysParams.end(), scope.params.begin(), scope.params.end());
+  } else if (where.few()) {
+    query.keys = "SELECT id FROM " + std::string(kindTable(kind)) + " WHERE " + where.text() +
+                 " ORDER BY " + query.orderBy;
+    query.keysParams = where.params();
+  }
   query.where = std::move(where.text());
   query.params = std::move(where.params());
   query.tallied = where.tallied();
-  query.few = where.few();
-  query.orderBy = buildOrderBy(params);
   query.limit = std::min(positive(param(params, "pageSize"), 10), kMaxPageSize);
   // Bounded so that the offset cannot overflow; such a page is empty anyway.
   const std::int64_t page =

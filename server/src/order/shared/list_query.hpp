@@ -22,6 +22,11 @@ struct Condition {
   // Fewer than a thousand rows meet the condition, and they were counted (a name filter's
   // candidates).
   bool few = false;
+  // A SELECT of exactly the orders the filter admits, each as `id, dept_id, status,
+  // status_priority, create_time` (with `matchesParams`), where an index holds them so; empty
+  // otherwise.
+  std::string matches{};
+  db::Params matchesParams{};
 };
 
 // A condition the caller's data scope adds, e.g. "dept_id = ?" with the caller's store.
@@ -40,8 +45,13 @@ struct ListQuery {
   // Every condition names only columns of the kind's tally table (department, status, export
   // mark, the kind's type keys), so the same WHERE over the tally gives the exact total.
   bool tallied = true;
-  // A condition admits few rows (see Condition::few), so the list reads all its matches' keys.
-  bool few = false;
+  // When set, a statement giving the keys (`id`) of all matches in list order, with
+  // `keysParams`: the list counts them and reads only the page's rows by key. Set where that is
+  // cheaper than counting and sorting apart: few matches (see Condition::few), or a filter whose
+  // matches an index lists with their list keys (see Condition::matches) and nothing else but
+  // the data scope narrows the list.
+  std::string keys;
+  db::Params keysParams;
 };
 
 inline constexpr std::int64_t kMaxPageSize = 10000;

@@ -95,15 +95,23 @@ void keepNameGrams(db::Connection& db, OrderKind kind, std::string_view column, 
     db.execute("DELETE FROM " + table + " WHERE field = ? AND gram = ? AND order_ref = ?",
                {column, gram, id});
   }
-  std::string sql;
+  // A new piece takes the order's department, status and list keys from its row; triggers on
+  // the order keep them from then on.
+  std::string pieces;
   db::Params params;
   for (const std::string& gram : now) {
     if (std::binary_search(old.begin(), old.end(), gram)) continue;
-    sql += sql.empty() ? "INSERT INTO " + table + " (field, gram, order_ref) VALUES (?, ?, ?)"
-                       : ", (?, ?, ?)";
-    params.insert(params.end(), {column, gram, id});
+    pieces += pieces.empty() ? "(?, ?)" : ", (?, ?)";
+    params.insert(params.end(), {column, gram});
   }
-  if (!sql.empty()) db.execute(sql, params);
+  if (pieces.empty()) return;
+  params.emplace_back(id);
+  db.execute("INSERT INTO " + table +
+                 " (field, gram, order_ref, dept_id, status, status_priority, create_time) "
+                 "SELECT piece.column1, piece.column2, o.id, o.dept_id, o.status, "
+                 "o.status_priority, o.create_time FROM (VALUES " +
+                 pieces + ") AS piece, " + std::string(kindTable(kind)) + " o WHERE o.id = ?",
+             params);
 }
 
 Condition nameCandidates(db::Connection& db, OrderKind kind, std::string_view column,
@@ -137,6 +145,17 @@ Condition nameCandidates(db::Connection& db, OrderKind kind, std::string_view co
   Condition condition{select + "gram = ?)", {column, rarest}};
   // Under the probe's limit the probe has counted every candidate.
   condition.few = fewest < kProbeLimit;
+  // A text of one pair without ASCII letters is found exactly by its piece: no case folding
+  // sets the two apart on either engine.
+  const auto letter = [](const std::string& c) {
+    return c.size() == 1 && c[0] >= 'a' && c[0] <= 'z';
+  };
+  if (chars.size() == 2 && !letter(chars[0]) && !letter(chars[1])) {
+    condition.matches =
+        "SELECT order_ref AS id, dept_id, status, status_priority, create_time FROM " + table +
+        " WHERE field = ? AND gram = ?";
+    condition.matchesParams = {column, rarest};
+  }
   return condition;
 }
 

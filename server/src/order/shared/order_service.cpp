@@ -108,13 +108,11 @@ ListPage countedPage(db::Connection& db, const KindSpec& spec, const ListQuery& 
   return page;
 }
 
-// The total and the page of a list whose matches are known to be few (a name filter's
-// candidates): the keys of all matches are read once, in list order, instead of reading the
-// matching rows once to count them and again to sort the page.
-ListPage fewMatches(db::Connection& db, const KindSpec& spec, const ListQuery& query) {
-  const db::Rows keys = db.query(
-      "SELECT id FROM " + table(spec) + " WHERE " + query.where + " ORDER BY " + query.orderBy,
-      query.params);
+// The total and the page of a list whose matches' keys are read once, in list order (see
+// ListQuery::keys), instead of reading the matching rows once to count them and again to sort
+// the page.
+ListPage keyedPage(db::Connection& db, const KindSpec& spec, const ListQuery& query) {
+  const db::Rows keys = db.query(query.keys, query.keysParams);
   ListPage page;
   page.total = static_cast<std::int64_t>(keys.size());
   const std::int64_t end = std::min(page.total, query.offset + query.limit);
@@ -185,7 +183,7 @@ http::Reply listOrders(http::Context& ctx, const KindSpec& spec) {
   const ListQuery& query = std::get<ListQuery>(built);
 
   const auto [total, rows] =
-      query.few ? fewMatches(ctx.db, spec, query) : countedPage(ctx.db, spec, query);
+      query.keys.empty() ? countedPage(ctx.db, spec, query) : keyedPage(ctx.db, spec, query);
   const OrderRights rights = rightsOf(user, spec.kind);
   json list = json::array();
   for (const db::Row& row : rows) list.push_back(orderJson(spec, row, rights));
