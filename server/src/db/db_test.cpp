@@ -3,8 +3,10 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "db/pool.hpp"
 #include "db/postgres.hpp"
 #include "db/sqlite.hpp"
 #include "testing/test_server.hpp"
@@ -166,6 +168,39 @@ TEST(Concurrency, ConnectionsOpeningANewSqliteFileTogetherAllSucceed) {
   }
   std::filesystem::remove_all(dir);
   EXPECT_EQ(errors, std::vector<std::string>());
+}
+
+TEST(Concurrency, ThreadsGetAConnectionInTheOrderTheyAskedForIt) {
+  if (testing::engine_name() != "sqlite") GTEST_SKIP() << "SQLite files only";
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("lanxi-pool-" + util::random_hex(6) + ".db");
+  db::Pool pool("sqlite:" + path.string(), 1);
+  std::vector<int> order;
+  std::mutex order_mutex;
+  const auto record = [&](int who) {
+    std::lock_guard lock(order_mutex);
+    order.push_back(who);
+  };
+  std::optional<db::Pool::Lease> held(pool.acquire());
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < 3; ++i) {
+    waiters.emplace_back([&, i] {
+      auto lease = pool.acquire();
+      record(i);
+    });
+    // Each one is waiting before the next one asks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  // The holder gives its connection back and at once asks again: it queues behind the waiters
+  // instead of taking the connection before the first of them wakes.
+  held.reset();
+  {
+    auto again = pool.acquire();
+    record(3);
+  }
+  for (auto& t : waiters) t.join();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -9,32 +9,61 @@ Pool::Pool(std::string url, std::size_t size)
 
 Pool::Lease Pool::acquire() {
   std::unique_lock lock(mutex_);
-  available_.wait(lock, [&] { return !idle_.empty() || open_ < size_; });
-  if (!idle_.empty()) {
-    auto connection = std::move(idle_.back());
-    idle_.pop_back();
-    return Lease(*this, std::move(connection));
+  if (waiters_.empty()) {
+    if (!idle_.empty()) {
+      auto connection = std::move(idle_.back());
+      idle_.pop_back();
+      return Lease(*this, std::move(connection));
+    }
+    if (open_ < size_) {
+      ++open_;
+      lock.unlock();
+      return openCounted();
+    }
   }
-  ++open_;
+  Waiter waiter;
+  waiters_.push_back(&waiter);
+  waiter.woken.wait(lock, [&] { return waiter.handed || waiter.mayOpen; });
+  if (waiter.handed) return Lease(*this, std::move(waiter.handed));
   lock.unlock();
+  return openCounted();
+}
+
+Pool::Lease Pool::openCounted() {
   try {
     return Lease(*this, open(url_));
   } catch (...) {
     std::lock_guard relock(mutex_);
-    --open_;
-    available_.notify_one();
+    placeFreed();
     throw;
   }
 }
 
+void Pool::placeFreed() {
+  if (waiters_.empty()) {
+    --open_;
+    return;
+  }
+  Waiter* next = waiters_.front();
+  waiters_.pop_front();
+  next->mayOpen = true;
+  next->woken.notify_one();
+}
+
 void Pool::release(std::unique_ptr<Connection> connection) {
   std::lock_guard lock(mutex_);
-  if (connection && connection->healthy()) {
-    idle_.push_back(std::move(connection));
-  } else {
-    --open_;
+  if (!connection || !connection->healthy()) {
+    placeFreed();
+    return;
   }
-  available_.notify_one();
+  if (waiters_.empty()) {
+    idle_.push_back(std::move(connection));
+    return;
+  }
+  Waiter* next = waiters_.front();
+  waiters_.pop_front();
+  next->handed = std::move(connection);
+  next->woken.notify_one();
 }
 
 Pool::Lease::~Lease() {

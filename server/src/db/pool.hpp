@@ -1,7 +1,10 @@
-// A fixed-size pool of connections shared by the request threads.
+// A fixed-size pool of connections shared by the request threads. Threads that wait get the
+// connections in the order they asked: a released connection goes straight to the longest
+// waiter, so a thread that arrives later cannot take it first.
 #pragma once
 
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,13 +40,25 @@ class Pool {
   const std::string& url() const { return url_; }
 
  private:
+  // A thread waiting for a connection: it is handed one that was released, or the right to
+  // open one in place of a connection that was dropped.
+  struct Waiter {
+    std::condition_variable woken;
+    std::unique_ptr<Connection> handed;
+    bool mayOpen = false;
+  };
+
   void release(std::unique_ptr<Connection> connection);
+  // Opens a connection in a place already counted in `open_`; gives the place back on failure.
+  Lease openCounted();
+  // Under the lock: a place freed by a dropped or failed connection.
+  void placeFreed();
 
   std::string url_;
   std::size_t size_;
   Engine engine_;
   std::mutex mutex_;
-  std::condition_variable available_;
+  std::deque<Waiter*> waiters_;
   std::vector<std::unique_ptr<Connection>> idle_;
   std::size_t open_ = 0;
 };
