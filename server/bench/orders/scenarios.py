@@ -29,8 +29,14 @@ def name_condition(kind, column, text):
     probes = ["SELECT COUNT(*) FROM (SELECT 1 FROM %s WHERE field = '%s' AND gram = '%s' LIMIT %d) "
               "probe" % (table, column, pair, PROBE_LIMIT) for pair in pairs]
     # The bench picks the rarest pair the way the server does, from the probes' answers.
-    return probes, ("(id IN (SELECT order_ref FROM %s WHERE field = '%s' AND gram = '{rarest}')) "
-                    "AND %s LIKE '%%%s%%' ESCAPE '\\'" % (table, column, column, text))
+    condition = ("(id IN (SELECT order_ref FROM %s WHERE field = '%s' AND gram = '{rarest}')) "
+                 "AND %s LIKE '%%%s%%' ESCAPE '\\'" % (table, column, column, text))
+    # A name of one pair is its pair's index rows, which carry the list keys.
+    matches = None if len(chars) != 2 else (
+        "SELECT id FROM (SELECT order_ref AS id, dept_id, status, status_priority, create_time "
+        "FROM %s WHERE field = '%s' AND gram = '{rarest}') name_match WHERE status <> 'deleted' "
+        "ORDER BY %s" % (table, column, ORDER_BY))
+    return probes, condition, matches
 
 
 def order_scenarios():
@@ -39,7 +45,8 @@ def order_scenarios():
         table = kind + "_order"
         path = "/api/v1/order/%s/list?" % kind
 
-        def add(name, account, extra, where, tallied, offset=0, probes=(), kind=kind):
+        def add(name, account, extra, where, tallied, offset=0, probes=(), matches=None,
+                kind=kind):
             count = ("SELECT CAST(COALESCE(SUM(n), 0) AS BIGINT) FROM %s_order_tally WHERE %s" %
                      (kind, where)) if tallied else "SELECT COUNT(*) FROM %s_order WHERE %s" % (
                          kind, where)
@@ -49,7 +56,8 @@ def order_scenarios():
             if probes:
                 # Few candidates: the matches' keys in list order, then the page's rows by key
                 # ({page_keys}: the keys of the page, taken from the first statement's answer).
-                count = "SELECT id FROM %s_order WHERE %s ORDER BY %s" % (kind, where, ORDER_BY)
+                count = matches or "SELECT id FROM %s_order WHERE %s ORDER BY %s" % (
+                    kind, where, ORDER_BY)
                 page = "SELECT * FROM %s_order WHERE id IN ({page_keys}) ORDER BY %s" % (
                     kind, ORDER_BY)
             params = {"pageNum": str(offset // 10 + 1), "pageSize": "10", **SORTED, **extra}
@@ -66,9 +74,9 @@ def order_scenarios():
         add("phone last four", "reviewer", {"phone": "4242"},
             listable + " AND phone_tail = '4242'", False)
         for text in (TWO_CHARS, THREE_CHARS):
-            probes, condition = name_condition(kind, "customer_name", text)
+            probes, condition, matches = name_condition(kind, "customer_name", text)
             add("name contains %d chars" % len(text), "reviewer", {"customerName": text},
-                listable + " AND " + condition, False, probes=probes)
+                listable + " AND " + condition, False, probes=probes, matches=matches)
         add("one week not exported", "reviewer",
             {"startDate": "2026-03-01 00:00:00", "endDate": "2026-03-07 00:00:00",
              "exported": "0"},
