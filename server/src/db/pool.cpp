@@ -39,13 +39,19 @@ Pool::Lease Pool::openCounted() {
   }
 }
 
+Pool::Waiter* Pool::longestWaiter() {
+  if (waiters_.empty()) return nullptr;
+  Waiter* next = waiters_.front();
+  waiters_.pop_front();
+  return next;
+}
+
 void Pool::placeFreed() {
-  if (waiters_.empty()) {
+  Waiter* next = longestWaiter();
+  if (!next) {
     --open_;
     return;
   }
-  Waiter* next = waiters_.front();
-  waiters_.pop_front();
   next->mayOpen = true;
   next->woken.notify_one();
 }
@@ -56,12 +62,11 @@ void Pool::release(std::unique_ptr<Connection> connection) {
     placeFreed();
     return;
   }
-  if (waiters_.empty()) {
+  Waiter* next = longestWaiter();
+  if (!next) {
     idle_.push_back(std::move(connection));
     return;
   }
-  Waiter* next = waiters_.front();
-  waiters_.pop_front();
   next->handed = std::move(connection);
   next->woken.notify_one();
 }

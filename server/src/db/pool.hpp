@@ -53,6 +53,8 @@ class Pool {
   Lease openCounted();
   // Under the lock: a place freed by a dropped or failed connection.
   void placeFreed();
+  // Under the lock: the longest waiter, taken out of the line; null when nobody waits.
+  Waiter* longestWaiter();
 
   std::string url_;
   std::size_t size_;

@@ -91,7 +91,10 @@ void addContains(Where& where, const QueryParams& params, const std::string& key
   if (!text.empty()) where.add(column + " LIKE ? ESCAPE '\\'", db::like_contains(text));
 }
 
-// Adds the filter (two conditions: the candidates, then the text) and returns the candidates.
+// The conditions a name filter adds: its candidates, then its text.
+constexpr int kNameConditions = 2;
+
+// Adds the filter and returns its candidates.
 Condition addNameContains(Where& where, const QueryParams& params, const std::string& key,
                           const std::string& column, const NameLookup& names) {
   const std::string text = param(params, key);
@@ -121,6 +124,10 @@ void addPhone(Where& where, const std::string& phone) {
   }
 }
 
+// Deleted orders never show. A literal, not a parameter, so that the partial indexes (same
+// predicate) apply.
+constexpr const char* kListable = "status <> 'deleted'";
+
 std::string buildOrderBy(const QueryParams& params) {
   const std::vector<std::string> fields = splitComma(param(params, "sortField"));
   const std::vector<std::string> orders = splitComma(param(params, "sortOrder"));
@@ -144,8 +151,7 @@ std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryP
                                                     const ScopeCondition& scope,
                                                     const NameLookup& names) {
   Where where;
-  // A literal, not a parameter, so that the partial indexes (same predicate) apply.
-  where.add("status <> 'deleted'");
+  where.add(kListable);
   where.add(scope);
   const int unfiltered = where.conditions();
 
@@ -198,12 +204,12 @@ std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryP
 
   ListQuery query;
   query.orderBy = buildOrderBy(params);
-  if (!named.matches.empty() && where.conditions() == unfiltered + 2) {
+  if (!named.matches.empty() && where.conditions() == unfiltered + kNameConditions) {
     // The name is the only filter: its index lists the matches with every column the list
     // still needs (the listable mark, the data scope, the sort keys).
-    query.keys = "SELECT id FROM (" + named.matches + ") name_match WHERE status <> 'deleted'" +
-                 (scope.sql.empty() ? "" : " AND (" + scope.sql + ")") + " ORDER BY " +
-                 query.orderBy;
+    query.keys = "SELECT id FROM (" + named.matches + ") name_match WHERE " +
+                 std::string(kListable) + (scope.sql.empty() ? "" : " AND (" + scope.sql + ")") +
+                 " ORDER BY " + query.orderBy;
     query.keysParams = named.matchesParams;
     query.keysParams.insert(query.keysParams.end(), scope.params.begin(), scope.params.end());
   } else if (where.few()) {
