@@ -135,6 +135,10 @@ void Transaction::commit() {
   open_ = false;
 }
 
+std::string limit_offset(std::int64_t limit, std::int64_t offset) {
+  return " LIMIT " + std::to_string(limit) + " OFFSET " + std::to_string(offset);
+}
+
 std::optional<std::string> try_step(Connection& connection, const std::function<void()>& step) {
   connection.execute_script("SAVEPOINT lanxi_step");
   try {

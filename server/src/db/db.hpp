@@ -102,8 +102,8 @@ class Connection {
   // Transactions: see Transaction. `immediate` takes the write lock at once on SQLite,
   // which avoids the deadlock of two readers upgrading to writers.
   virtual void begin(bool immediate) = 0;
-  void commit() { execute_script("COMMIT"); }
-  void rollback() { execute_script("ROLLBACK"); }
+  virtual void commit() { execute_script("COMMIT"); }
+  virtual void rollback() { execute_script("ROLLBACK"); }
 };
 
 // RAII transaction: rolls back unless commit() was called.
@@ -124,6 +124,11 @@ class Transaction {
 // writes are undone, the transaction stays usable, and the error's text is returned: for records
 // (a log row) whose failure must not undo what the transaction did before.
 std::optional<std::string> try_step(Connection& connection, const std::function<void()>& step);
+
+// " LIMIT n OFFSET m" for a page, its numbers written out rather than bound: the planner then
+// sizes the page by them even in a plan kept for many runs (a bound LIMIT is planned as if it
+// could take a tenth of the table), and the numbers are the server's own integers.
+std::string limit_offset(std::int64_t limit, std::int64_t offset);
 
 // Escapes a text for use inside `LIKE ? ESCAPE '\'` and wraps it in % (contains-match).
 std::string like_contains(std::string_view text);

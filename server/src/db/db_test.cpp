@@ -103,6 +103,15 @@ TEST(DataLayer, RepeatedStatementsFollowTheirValuesAndSchemaChanges) {
   // Many different texts, then the first ones again; a table read before can still be dropped.
   for (int i = 0; i < 300; ++i) EXPECT_EQ(c.scalar("SELECT " + std::to_string(i)), i);
   EXPECT_EQ(c.query_one(read, {1})->str("txt"), "t1");
+  // A text first run in a transaction that is rolled back still runs afterwards, inside and
+  // outside a transaction.
+  const std::string later = "SELECT COUNT(*) FROM probe WHERE id >= ?";
+  for (int round = 0; round < 2; ++round) {
+    db::Transaction tx(c, false);
+    EXPECT_EQ(c.scalar(later, {1}), 2);
+    EXPECT_THROW(c.execute("INSERT INTO probe (id, txt) VALUES (?, ?)", {1, 2, 3}), std::exception);
+  }
+  EXPECT_EQ(c.scalar(later, {2}), 1);
   c.execute_script("DROP TABLE probe");
   EXPECT_THROW(c.query_one(read, {1}), std::exception);
 }

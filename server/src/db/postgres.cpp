@@ -2,9 +2,16 @@
 
 #include <libpq-fe.h>
 
+#include <list>
+#include <unordered_map>
+#include <utility>
+
 namespace lanxi::db {
 
 namespace {
+
+// Statements kept prepared per connection; the least recently used one is dropped beyond this.
+constexpr std::size_t kKeptStatements = 128;
 
 // Type OIDs of the built-in types returned as numbers.
 constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701,
@@ -30,7 +37,7 @@ class PostgresConnection final : public Connection {
   ~PostgresConnection() override { PQfinish(conn_); }
 
   Engine engine() const override { return Engine::postgresql; }
-  bool healthy() const override { return PQstatus(conn_) == CONNECTION_OK; }
+  bool healthy() const override { return !broken_ && PQstatus(conn_) == CONNECTION_OK; }
 
   Rows query(std::string_view sql, const Params& params) override {
     Result res = run(sql, params);
@@ -65,13 +72,33 @@ class PostgresConnection final : public Connection {
   }
 
   void execute_script(std::string_view sql) override {
-    Result res(PQexec(conn_, std::string(sql).c_str()));
+    std::string text(sql);
+    if (std::exchange(begin_pending_, false)) text = "BEGIN; " + text;
+    Result res(PQexec(conn_, text.c_str()));
     check(res.get());
   }
 
-  void begin(bool) override { execute_script("BEGIN"); }
+  // BEGIN travels with the transaction's first statement instead of costing a round trip of
+  // its own; a transaction that ran no statement sends nothing at all.
+  void begin(bool) override { begin_pending_ = true; }
+  void commit() override {
+    if (!std::exchange(begin_pending_, false)) execute_script("COMMIT");
+  }
+  void rollback() override {
+    if (!std::exchange(begin_pending_, false)) execute_script("ROLLBACK");
+  }
 
  private:
+  // A statement prepared on this connection under `name`, and its place in `recent_`.
+  struct Kept {
+    std::string name;
+    std::list<std::string>::iterator use;
+  };
+
+  // Runs a statement as a named prepared statement of the connection: parsing it is paid once
+  // per connection, and PostgreSQL keeps its plan when a plan for any parameters would cost no
+  // more than one made for the given ones. Preparing a new statement, a pending BEGIN and the
+  // release of statements no longer kept go to the database together with it, in one round trip.
   Result run(std::string_view sql, const Params& params) {
     std::string text = numbered_placeholders(sql);
     std::vector<std::string> storage(params.size());
@@ -89,10 +116,92 @@ class PostgresConnection final : public Connection {
       }
       values[i] = storage[i].c_str();
     }
-    Result res(PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr,
-                            values.data(), nullptr, nullptr, 0));
+    const int count = static_cast<int>(params.size());
+    const bool begin = std::exchange(begin_pending_, false);
+    auto found = kept_.find(text);
+    if (found != kept_.end()) {
+      recent_.splice(recent_.begin(), recent_, found->second.use);
+      const std::string& name = found->second.name;
+      Result res = begin ? batch(true, nullptr, name, values)
+                         : Result(PQexecPrepared(conn_, name.c_str(), count, values.data(), nullptr,
+                                                 nullptr, 0));
+      if (replanned(res.get())) {
+        // A table changed under the kept statement in a way that changes its result (a
+        // migration, perhaps by another instance): it is prepared anew, at once outside a
+        // transaction, or when the failed transaction runs again.
+        retired_.push_back(name);
+        recent_.erase(found->second.use);
+        kept_.erase(found);
+        if (PQtransactionStatus(conn_) == PQTRANS_IDLE) return run(sql, params);
+        throw Error(Error::Kind::busy, "PostgreSQL: " + std::string(PQerrorMessage(conn_)));
+      }
+      check(res.get());
+      return res;
+    }
+    if (kept_.size() >= kKeptStatements) {
+      auto oldest = kept_.find(recent_.back());
+      retired_.push_back(std::move(oldest->second.name));
+      kept_.erase(oldest);
+      recent_.pop_back();
+    }
+    const std::string name = "lanxi_" + std::to_string(++named_);
+    Result res = batch(begin, &text, name, values);
+    recent_.push_front(text);
+    kept_.emplace(std::move(text), Kept{name, recent_.begin()});
     check(res.get());
     return res;
+  }
+
+  // Sends, in one round trip: BEGIN when asked, the release of the retired statements, the
+  // preparation of `text` as `name` when given, and the run of `name`. Returns the run's result;
+  // throws the first failure (the steps after a failed one do not run).
+  Result batch(bool begin, const std::string* text, const std::string& name,
+               const std::vector<const char*>& values) {
+    const int count = static_cast<int>(values.size());
+    std::vector<std::string> released = std::move(retired_);
+    retired_.clear();
+    bool sent = PQenterPipelineMode(conn_) == 1;
+    int steps = 0;
+    const auto send = [&](int queued) {
+      sent = sent && queued == 1;
+      ++steps;
+    };
+    if (begin && sent) {
+      send(PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0));
+    }
+    for (const std::string& old : released) {
+      const std::string release = "DEALLOCATE " + old;
+      if (sent)
+        send(PQsendQueryParams(conn_, release.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+    }
+    if (text && sent) send(PQsendPrepare(conn_, name.c_str(), text->c_str(), count, nullptr));
+    if (sent) {
+      send(PQsendQueryPrepared(conn_, name.c_str(), count, values.data(), nullptr, nullptr, 0));
+    }
+    if (!sent || PQpipelineSync(conn_) != 1) {
+      broken_ = true;  // the batch is half sent: the connection is not used again
+      throw Error(Error::Kind::other, "PostgreSQL: " + std::string(PQerrorMessage(conn_)));
+    }
+    std::vector<Result> results;
+    for (int i = 0; i < steps; ++i) {
+      Result last;
+      while (PGresult* r = PQgetResult(conn_)) last.reset(r);
+      results.push_back(std::move(last));
+    }
+    Result sync(PQgetResult(conn_));
+    if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC ||
+        PQexitPipelineMode(conn_) != 1) {
+      broken_ = true;
+      throw Error(Error::Kind::other, "PostgreSQL: " + std::string(PQerrorMessage(conn_)));
+    }
+    for (int i = 0; i + 1 < steps; ++i) check(results[static_cast<std::size_t>(i)].get());
+    return std::move(results.back());
+  }
+
+  // True when a kept statement failed because its tables changed under it.
+  static bool replanned(PGresult* res) {
+    const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    return state && std::string_view(state) == "0A000";
   }
 
   void check(PGresult* res) const {
@@ -129,6 +238,12 @@ class PostgresConnection final : public Connection {
   }
 
   PGconn* conn_ = nullptr;
+  bool broken_ = false;
+  bool begin_pending_ = false;
+  std::unordered_map<std::string, Kept> kept_;
+  std::list<std::string> recent_;     // texts of `kept_`, most recently run first
+  std::vector<std::string> retired_;  // names of statements to release with the next batch
+  std::uint64_t named_ = 0;
 };
 
 }  // namespace

@@ -95,16 +95,13 @@ ListPage countedPage(db::Connection& db, const KindSpec& spec, const ListQuery& 
                                query.params)
                    : db.scalar("SELECT COUNT(*) FROM " + table(spec) + " WHERE " + query.where,
                                query.params);
-  db::Params params = query.params;
-  params.emplace_back(query.limit);
-  params.emplace_back(query.offset);
   // The page's keys are found first (from an index alone where one covers the filters), then
   // only those rows are read.
-  page.rows =
-      db.query("SELECT " + selectColumns(spec) + " FROM " + table(spec) +
-                   " WHERE id IN (SELECT id FROM " + table(spec) + " WHERE " + query.where +
-                   " ORDER BY " + query.orderBy + " LIMIT ? OFFSET ?) ORDER BY " + query.orderBy,
-               params);
+  page.rows = db.query(
+      "SELECT " + selectColumns(spec) + " FROM " + table(spec) + " WHERE id IN (SELECT id FROM " +
+          table(spec) + " WHERE " + query.where + " ORDER BY " + query.orderBy +
+          db::limit_offset(query.limit, query.offset) + ") ORDER BY " + query.orderBy,
+      query.params);
   return page;
 }
 

@@ -79,13 +79,10 @@ http::Reply list_page(db::Connection& db, const char* key, std::string_view colu
                       const http::Paging& paging, std::string_view tally) {
   const std::string where = filter.where();
   const std::int64_t total = count_rows(db, from, filter, tally);
-  db::Params params = filter.params();
-  params.emplace_back(paging.size);
-  params.emplace_back(paging.offset());
-  const db::Rows rows =
-      db.query("SELECT " + std::string(columns) + " FROM " + std::string(from) + where +
-                   " ORDER BY " + std::string(order) + " LIMIT ? OFFSET ?",
-               params);
+  const db::Rows rows = db.query("SELECT " + std::string(columns) + " FROM " + std::string(from) +
+                                     where + " ORDER BY " + std::string(order) +
+                                     db::limit_offset(paging.size, paging.offset()),
+                                 filter.params());
   return http::page(key, db::to_json(rows), total);
 }
 

@@ -66,14 +66,11 @@ Reply oper_list(Context& ctx) {
   const http::Paging paging = ctx.paging();
   const std::int64_t total = admin::count_rows(ctx.db, "sys_oper_log", filter,
                                                tally_unless_timed(filter, "sys_oper_log_tally"));
-  db::Params params = filter.params();
-  params.emplace_back(paging.size);
-  params.emplace_back(paging.offset());
   nlohmann::json rows = nlohmann::json::array();
   for (const db::Row& row :
        ctx.db.query(std::string("SELECT ") + kOperColumns + " FROM sys_oper_log" + filter.where() +
-                        " ORDER BY id DESC LIMIT ? OFFSET ?",
-                    params)) {
+                        " ORDER BY id DESC" + db::limit_offset(paging.size, paging.offset()),
+                    filter.params())) {
     rows.push_back(oper_record(row));
   }
   return http::page("list", rows, total);

@@ -66,15 +66,12 @@ Reply list_users(Context& ctx) {
   const http::Paging paging = ctx.paging();
   const std::int64_t total =
       ctx.db.scalar("SELECT COUNT(*) FROM sys_user u" + filter.where(), filter.params());
-  db::Params params = filter.params();
-  params.emplace_back(paging.size);
-  params.emplace_back(paging.offset());
   const db::Rows rows = ctx.db.query(
       "SELECT u.id, u.user_name, u.user_nickname, u.dept_id, u.mobile, u.user_email, u.sex, "
       "u.user_status, u.is_admin, u.remark, u.created_at, COALESCE(d.dept_name, '') AS dept_name "
       "FROM sys_user u LEFT JOIN sys_dept d ON d.id = u.dept_id" +
-          filter.where() + " ORDER BY u.id LIMIT ? OFFSET ?",
-      params);
+          filter.where() + " ORDER BY u.id" + db::limit_offset(paging.size, paging.offset()),
+      filter.params());
   std::vector<std::int64_t> ids;
   for (const db::Row& row : rows) ids.push_back(row.i64("id"));
   const auto roles = roles_of(ctx.db, ids);
