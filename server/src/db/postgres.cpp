@@ -127,8 +127,8 @@ class PostgresConnection final : public Connection {
                                                  nullptr, 0));
       if (replanned(res.get())) {
         // A table changed under the kept statement in a way that changes its result (a
-        // migration, perhaps by another instance): it is prepared anew, at once outside a
-        // transaction, or when the failed transaction runs again.
+        // migration, perhaps by another instance), or the statement is gone: it is prepared
+        // anew, at once outside a transaction, or when the failed transaction runs again.
         retired_.push_back(name);
         recent_.erase(found->second.use);
         kept_.erase(found);
@@ -198,10 +198,11 @@ class PostgresConnection final : public Connection {
     return std::move(results.back());
   }
 
-  // True when a kept statement failed because its tables changed under it.
+  // True when a kept statement failed because its tables changed under it ("cached plan must
+  // not change result type") or the database no longer holds it.
   static bool replanned(PGresult* res) {
     const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
-    return state && std::string_view(state) == "0A000";
+    return state && (std::string_view(state) == "0A000" || std::string_view(state) == "26000");
   }
 
   void check(PGresult* res) const {
