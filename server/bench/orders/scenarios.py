@@ -31,12 +31,14 @@ def name_condition(kind, column, text):
     # The bench picks the rarest pair the way the server does, from the probes' answers.
     condition = ("(id IN (SELECT order_ref FROM %s WHERE field = '%s' AND gram = '{rarest}')) "
                  "AND %s LIKE '%%%s%%' ESCAPE '\\'" % (table, column, column, text))
-    # A name of one pair is its pair's index rows, which carry the list keys.
-    matches = None if len(chars) != 2 else (
-        "SELECT id FROM (SELECT order_ref AS id, dept_id, status, status_priority, create_time "
-        "FROM %s WHERE field = '%s' AND gram = '{rarest}') name_match WHERE status <> 'deleted' "
-        "ORDER BY %s" % (table, column, ORDER_BY))
-    return probes, condition, matches
+    if len(chars) != 2 or any("a" <= c <= "z" for c in chars):
+        return probes, condition, None
+    # A name of one pair (no ASCII letter) is its pair's index rows, which carry the list keys;
+    # there is nothing to choose, so the server sends no probe.
+    matches = ("SELECT id FROM (SELECT order_ref AS id, dept_id, status, status_priority, "
+               "create_time FROM %s WHERE field = '%s' AND gram = '{rarest}') name_match "
+               "WHERE status <> 'deleted' ORDER BY %s" % (table, column, ORDER_BY))
+    return [], condition.replace("{rarest}", pairs[0]), matches.replace("{rarest}", pairs[0])
 
 
 def order_scenarios():
@@ -53,9 +55,10 @@ def order_scenarios():
             page = ("SELECT * FROM {t} WHERE id IN (SELECT id FROM {t} WHERE {w} ORDER BY {o} "
                     "LIMIT 10 OFFSET {f}) ORDER BY {o}").format(t=kind + "_order", w=where,
                                                                o=ORDER_BY, f=offset)
-            if probes:
-                # Few candidates: the matches' keys in list order, then the page's rows by key
-                # ({page_keys}: the keys of the page, taken from the first statement's answer).
+            if probes or matches:
+                # Few candidates, or a name's own index rows: the matches' keys in list order,
+                # then the page's rows by key ({page_keys}: the keys of the page, taken from the
+                # first statement's answer).
                 count = matches or "SELECT id FROM %s_order WHERE %s ORDER BY %s" % (
                     kind, where, ORDER_BY)
                 page = "SELECT * FROM %s_order WHERE id IN ({page_keys}) ORDER BY %s" % (

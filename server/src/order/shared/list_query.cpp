@@ -68,13 +68,17 @@ class Where {
     add("(" + condition.sql + ")");
     params_.insert(params_.end(), condition.params.begin(), condition.params.end());
     few_ = few_ || condition.few;
+    if (condition.countFew) countFew_.push_back(condition.countFew);
   }
   // A condition names a column the tally table does not keep.
   void untallied() { tallied_ = false; }
   std::string& text() { return where_; }
   db::Params& params() { return params_; }
   bool tallied() const { return tallied_; }
-  bool few() const { return few_; }
+  bool few() const {
+    return few_ ||
+           std::any_of(countFew_.begin(), countFew_.end(), [](const auto& c) { return c(); });
+  }
   int conditions() const { return conditions_; }
 
  private:
@@ -83,6 +87,7 @@ class Where {
   db::Params params_;
   bool tallied_ = true;
   bool few_ = false;
+  std::vector<std::function<bool()>> countFew_;
 };
 
 void addContains(Where& where, const QueryParams& params, const std::string& key,

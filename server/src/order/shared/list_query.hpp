@@ -22,6 +22,9 @@ struct Condition {
   // Fewer than a thousand rows meet the condition, and they were counted (a name filter's
   // candidates).
   bool few = false;
+  // Counts them when a list asks whether they are few, instead of `few` (a list whose only
+  // filter is this one reads its `matches` and needs no count).
+  std::function<bool()> countFew{};
   // A SELECT of exactly the orders the filter admits, each as `id, dept_id, status,
   // status_priority, create_time` (with `matchesParams`), where an index holds them so; empty
   // otherwise.

@@ -126,16 +126,36 @@ Condition nameCandidates(db::Connection& db, OrderKind kind, std::string_view co
     if (next.empty()) return {select + "gram >= ?)", {column, chars[0]}};
     return {select + "gram >= ? AND gram < ?)", {column, chars[0], next}};
   }
+  // The candidates of a piece, counted up to the probe's limit.
+  const auto probe = [&db, table, column = std::string(column)](const std::string& pair) {
+    return db.scalar("SELECT COUNT(*) FROM (SELECT 1 FROM " + table +
+                         " WHERE field = ? AND gram = ? LIMIT " + std::to_string(kProbeLimit) +
+                         ") probe",
+                     {column, pair});
+  };
+  // A text of one pair without ASCII letters is found exactly by its piece: no case folding
+  // sets the two apart on either engine. There is no rarer piece to choose, so its candidates
+  // are counted only when a list asks whether they are few.
+  const auto letter = [](const std::string& c) {
+    return c.size() == 1 && c[0] >= 'a' && c[0] <= 'z';
+  };
+  if (chars.size() == 2 && !letter(chars[0]) && !letter(chars[1])) {
+    const std::string pair = chars[0] + chars[1];
+    Condition condition{select + "gram = ?)", {column, pair}};
+    condition.countFew = [probe, pair] { return probe(pair) < kProbeLimit; };
+    condition.matches =
+        "SELECT order_ref AS id, dept_id, status, status_priority, create_time FROM " + table +
+        " WHERE field = ? AND gram = ?";
+    condition.matchesParams = {column, pair};
+    return condition;
+  }
   std::vector<std::string> pairs;
   for (std::size_t i = 0; i + 1 < chars.size(); ++i) pairs.push_back(chars[i] + chars[i + 1]);
   pairs = sortedUnique(std::move(pairs));
   std::string rarest;
   std::int64_t fewest = kProbeLimit + 1;
   for (const std::string& pair : pairs) {
-    const std::int64_t rows = db.scalar("SELECT COUNT(*) FROM (SELECT 1 FROM " + table +
-                                            " WHERE field = ? AND gram = ? LIMIT " +
-                                            std::to_string(kProbeLimit) + ") probe",
-                                        {column, pair});
+    const std::int64_t rows = probe(pair);
     if (rows < fewest) {
       fewest = rows;
       rarest = pair;
@@ -145,17 +165,6 @@ Condition nameCandidates(db::Connection& db, OrderKind kind, std::string_view co
   Condition condition{select + "gram = ?)", {column, rarest}};
   // Under the probe's limit the probe has counted every candidate.
   condition.few = fewest < kProbeLimit;
-  // A text of one pair without ASCII letters is found exactly by its piece: no case folding
-  // sets the two apart on either engine.
-  const auto letter = [](const std::string& c) {
-    return c.size() == 1 && c[0] >= 'a' && c[0] <= 'z';
-  };
-  if (chars.size() == 2 && !letter(chars[0]) && !letter(chars[1])) {
-    condition.matches =
-        "SELECT order_ref AS id, dept_id, status, status_priority, create_time FROM " + table +
-        " WHERE field = ? AND gram = ?";
-    condition.matchesParams = {column, rarest};
-  }
   return condition;
 }
 
