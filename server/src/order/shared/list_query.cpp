@@ -67,8 +67,7 @@ class Where {
     if (condition.sql.empty()) return;
     add("(" + condition.sql + ")");
     params_.insert(params_.end(), condition.params.begin(), condition.params.end());
-    few_ = few_ || condition.few;
-    if (condition.countFew) countFew_.push_back(condition.countFew);
+    if (condition.few) few_.push_back(condition.few);
   }
   // A condition names a column the tally table does not keep.
   void untallied() { tallied_ = false; }
@@ -76,8 +75,7 @@ class Where {
   db::Params& params() { return params_; }
   bool tallied() const { return tallied_; }
   bool few() const {
-    return few_ ||
-           std::any_of(countFew_.begin(), countFew_.end(), [](const auto& c) { return c(); });
+    return std::any_of(few_.begin(), few_.end(), [](const auto& few) { return few(); });
   }
   int conditions() const { return conditions_; }
 
@@ -86,8 +84,7 @@ class Where {
   int conditions_ = 0;
   db::Params params_;
   bool tallied_ = true;
-  bool few_ = false;
-  std::vector<std::function<bool()>> countFew_;
+  std::vector<std::function<bool()>> few_;
 };
 
 void addContains(Where& where, const QueryParams& params, const std::string& key,

@@ -19,12 +19,10 @@ using QueryParams = std::map<std::string, std::string>;
 struct Condition {
   std::string sql;  // empty: no restriction
   db::Params params;
-  // Fewer than a thousand rows meet the condition, and they were counted (a name filter's
-  // candidates).
-  bool few = false;
-  // Counts them when a list asks whether they are few, instead of `few` (a list whose only
-  // filter is this one reads its `matches` and needs no count).
-  std::function<bool()> countFew{};
+  // When set, tells whether fewer than a thousand rows meet the condition (a name filter's
+  // candidates, counted); asked only when a list needs to know (a list whose only filter is a
+  // name with `matches` reads them and needs no count).
+  std::function<bool()> few{};
   // A SELECT of exactly the orders the filter admits, each as `id, dept_id, status,
   // status_priority, create_time` (with `matchesParams`), where an index holds them so; empty
   // otherwise.

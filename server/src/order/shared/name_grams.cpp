@@ -142,7 +142,7 @@ Condition nameCandidates(db::Connection& db, OrderKind kind, std::string_view co
   if (chars.size() == 2 && !letter(chars[0]) && !letter(chars[1])) {
     const std::string pair = chars[0] + chars[1];
     Condition condition{select + "gram = ?)", {column, pair}};
-    condition.countFew = [probe, pair] { return probe(pair) < kProbeLimit; };
+    condition.few = [probe, pair] { return probe(pair) < kProbeLimit; };
     condition.matches =
         "SELECT order_ref AS id, dept_id, status, status_priority, create_time FROM " + table +
         " WHERE field = ? AND gram = ?";
@@ -164,7 +164,7 @@ Condition nameCandidates(db::Connection& db, OrderKind kind, std::string_view co
   }
   Condition condition{select + "gram = ?)", {column, rarest}};
   // Under the probe's limit the probe has counted every candidate.
-  condition.few = fewest < kProbeLimit;
+  condition.few = [few = fewest < kProbeLimit] { return few; };
   return condition;
 }
 

@@ -35,7 +35,7 @@ void keepNameGrams(db::Connection& db, OrderKind kind, std::string_view column, 
 // rarest piece of `text`, marked few when that piece has fewer than a thousand candidates; empty
 // when `text` is empty. When the piece is the whole text (two characters, no ASCII letter), its
 // rows are exactly the matches and the condition names them with their list keys (`matches`);
-// they are counted only when a list asks whether they are few (`countFew`).
+// they are counted only when a list asks whether they are few (`Condition::few`).
 Condition nameCandidates(db::Connection& db, OrderKind kind, std::string_view column,
                          std::string_view text);
 
