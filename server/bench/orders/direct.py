@@ -45,7 +45,8 @@ class Database:
         if probes:
             counts = [self.scalar(p) for p in probes]
             rarest = re.search(r"gram = '([^']*)'", probes[counts.index(min(counts))]).group(1)
-        sql = [fill(s).replace("{rarest}", rarest or "") for s in scenario["sql"]]
+        own = scenario.get("postgresql") if not self.sqlite else None
+        sql = [fill(s).replace("{rarest}", rarest or "") for s in own or scenario["sql"]]
         for i, statement in enumerate(sql):
             if "{page_keys}" in statement:  # the first page's keys, as the server takes them
                 keys = self.column(sql[i - 1])[:10]

@@ -2,7 +2,8 @@
 
 Each scenario names the signed-in account, the operation path with its query string, and the
 statements the server runs for it with the values written in (for the direct-SQL comparison and
-the query plans). STORE1_DEPT stands for the key of 杭州西湖加盟店."""
+the query plans; under "postgresql" the ones it runs there). STORE1_DEPT stands for the key of
+杭州西湖加盟店."""
 
 import json
 import sys
@@ -48,26 +49,36 @@ def order_scenarios():
         path = "/api/v1/order/%s/list?" % kind
 
         def add(name, account, extra, where, tallied, offset=0, probes=(), matches=None,
-                kind=kind):
+                by_priority=False, kind=kind):
             count = ("SELECT CAST(COALESCE(SUM(n), 0) AS BIGINT) FROM %s_order_tally WHERE %s" %
                      (kind, where)) if tallied else "SELECT COUNT(*) FROM %s_order WHERE %s" % (
                          kind, where)
-            page = ("SELECT * FROM {t} WHERE id IN (SELECT id FROM {t} WHERE {w} ORDER BY {o} "
-                    "LIMIT 10 OFFSET {f}) ORDER BY {o}").format(t=kind + "_order", w=where,
-                                                               o=ORDER_BY, f=offset)
+            keys = "SELECT id FROM {t} WHERE {w} ORDER BY {o} LIMIT 10 OFFSET {f}"
+            page = "SELECT * FROM {t} WHERE id IN (%s) ORDER BY {o}"
+            pages = [page % keys]
+            if by_priority:  # a time range in the status order, on PostgreSQL: per priority
+                pages.append(page % ("SELECT id FROM (%s) ranked ORDER BY {o} LIMIT 10 OFFSET {f}" %
+                                     " UNION ALL ".join(
+                    "SELECT id, status_priority, create_time FROM (SELECT id, status_priority, "
+                    "create_time FROM {t} WHERE ({w}) AND status_priority = %s ORDER BY "
+                    "create_time DESC, id DESC LIMIT {k} OFFSET 0) priority%s" % (p, p)
+                    for p in "210")))
+            pages = [p.format(t=kind + "_order", w=where, o=ORDER_BY, f=offset, k=offset + 10)
+                     for p in pages]
             if probes or matches:
                 # Few candidates, or a name's own index rows: the matches' keys in list order,
                 # then the page's rows by key ({page_keys}: the keys of the page, taken from the
                 # first statement's answer).
                 count = matches or "SELECT id FROM %s_order WHERE %s ORDER BY %s" % (
                     kind, where, ORDER_BY)
-                page = "SELECT * FROM %s_order WHERE id IN ({page_keys}) ORDER BY %s" % (
-                    kind, ORDER_BY)
+                pages = ["SELECT * FROM %s_order WHERE id IN ({page_keys}) ORDER BY %s" % (
+                    kind, ORDER_BY)]
             params = {"pageNum": str(offset // 10 + 1), "pageSize": "10", **SORTED, **extra}
             out.append({"name": "%s: %s" % (label, name), "account": account,
                         "path": "/api/v1/order/%s/list?" % kind +
                         urllib.parse.urlencode(params, quote_via=urllib.parse.quote),
-                        "probes": list(probes), "sql": [count, page]})
+                        "probes": list(probes), "sql": [count, pages[0]],
+                        "postgresql": [count, pages[-1]]})
 
         listable = "status <> 'deleted'"
         add("first page", "reviewer", {}, listable, True)
@@ -84,7 +95,7 @@ def order_scenarios():
             {"startDate": "2026-03-01 00:00:00", "endDate": "2026-03-07 00:00:00",
              "exported": "0"},
             listable + " AND exported = 0 AND create_time >= '2026-03-01 00:00:00' AND "
-            "create_time < '2026-03-08 00:00:00'", False)
+            "create_time < '2026-03-08 00:00:00'", False, by_priority=True)
         add("page 500", "reviewer", {}, listable, True, offset=4990)
     return out
 

@@ -119,6 +119,26 @@ TEST(OrderList, RejectedFirstThenPendingNewestFirstWithPagingAndFilters) {
     EXPECT_EQ(namesOf(named.data().at("orderList")), p.names) << p.pageNum;
   }
 
+  // A time range in the status order is paged from each priority's stretch of the range.
+  struct RangePage {
+    int pageNum;
+    int pageSize;
+    std::vector<std::string> names;
+  };
+  for (const RangePage& p : {RangePage{1, 2, {"驳回新", "驳回旧"}}, RangePage{3, 1, {"待确认新"}},
+                             RangePage{2, 3, {"待确认旧", "完成新"}}, RangePage{5, 1, {"完成新"}},
+                             RangePage{6, 1, {}}}) {
+    json query = sorted;
+    query.merge_patch({{"startDate", "2026-01-02 00:00:00"},
+                       {"endDate", "2026-01-09 00:00:00"},
+                       {"pageNum", p.pageNum},
+                       {"pageSize", p.pageSize}});
+    const auto ranged = store.get("order/okglass/list", query);
+    ASSERT_EQ(ranged.code(), 0);
+    EXPECT_EQ(ranged.data().at("total"), 5) << p.pageNum;
+    EXPECT_EQ(namesOf(ranged.data().at("orderList")), p.names) << p.pageNum << "/" << p.pageSize;
+  }
+
   struct Case {
     json filter;
     std::vector<std::string> names;

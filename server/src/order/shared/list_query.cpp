@@ -206,6 +206,7 @@ std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryP
 
   ListQuery query;
   query.orderBy = buildOrderBy(params);
+  query.byPriority = query.orderBy == kStatusOrder && (!start.empty() || !end.empty());
   if (!named.matches.empty() && where.conditions() == unfiltered + kNameConditions) {
     // The name is the only filter: its index lists the matches with every column the list
     // still needs (the listable mark, the data scope, the sort keys).

@@ -53,7 +53,15 @@ struct ListQuery {
   // the data scope narrows the list.
   std::string keys;
   db::Params keysParams;
+  // The list is in status order and a time range bounds it: on PostgreSQL its page is read per
+  // status priority, each from that priority's stretch of the time range in the list index.
+  bool byPriority = false;
 };
+
+// The status order: rejected, then pending, then the rest (the generated `status_priority`,
+// one of kStatusPriorities), newest first within each.
+inline constexpr std::string_view kStatusOrder = "status_priority DESC, create_time DESC, id DESC";
+inline constexpr std::string_view kStatusPriorities[] = {"2", "1", "0"};
 
 inline constexpr std::int64_t kMaxPageSize = 10000;
 

@@ -85,6 +85,34 @@ struct ListPage {
 };
 
 // The total and the page of a list whose matches are not known to be few.
+// A SELECT of the keys of the page of `query`, with its parameters in `params`.
+std::string pageKeys(db::Engine engine, const KindSpec& spec, const ListQuery& query,
+                     db::Params& params) {
+  // SQLite reads the list index per priority by itself (its skip-scan over the few priorities);
+  // PostgreSQL walks it from the newest entry down to the range, or sorts the whole range.
+  if (!query.byPriority || engine != db::Engine::postgresql) {
+    params = query.params;
+    return "SELECT id FROM " + table(spec) + " WHERE " + query.where + " ORDER BY " +
+           query.orderBy + db::limit_offset(query.limit, query.offset);
+  }
+  // Each priority's first offset + limit rows of the range, newest first, then the page of
+  // their union. Each part is one stretch of the list index (priority, time, key).
+  std::string parts;
+  for (const std::string_view priority : kStatusPriorities) {
+    const std::string name = "priority" + std::string(priority);
+    parts += parts.empty() ? "" : " UNION ALL ";
+    parts +=
+        "SELECT id, status_priority, create_time FROM (SELECT id, status_priority, "
+        "create_time FROM " +
+        table(spec) + " WHERE (" + query.where +
+        ") AND status_priority = " + std::string(priority) + " ORDER BY create_time DESC, id DESC" +
+        db::limit_offset(query.offset + query.limit, 0) + ") " + name;
+    params.insert(params.end(), query.params.begin(), query.params.end());
+  }
+  return "SELECT id FROM (" + parts + ") ranked ORDER BY " + query.orderBy +
+         db::limit_offset(query.limit, query.offset);
+}
+
 ListPage countedPage(db::Connection& db, const KindSpec& spec, const ListQuery& query) {
   ListPage page;
   // The tally holds the exact number for the filters it keeps; any other filter is counted
@@ -97,11 +125,11 @@ ListPage countedPage(db::Connection& db, const KindSpec& spec, const ListQuery& 
                                query.params);
   // The page's keys are found first (from an index alone where one covers the filters), then
   // only those rows are read.
-  page.rows = db.query(
-      "SELECT " + selectColumns(spec) + " FROM " + table(spec) + " WHERE id IN (SELECT id FROM " +
-          table(spec) + " WHERE " + query.where + " ORDER BY " + query.orderBy +
-          db::limit_offset(query.limit, query.offset) + ") ORDER BY " + query.orderBy,
-      query.params);
+  db::Params params;
+  const std::string keys = pageKeys(db.engine(), spec, query, params);
+  page.rows = db.query("SELECT " + selectColumns(spec) + " FROM " + table(spec) + " WHERE id IN (" +
+                           keys + ") ORDER BY " + query.orderBy,
+                       params);
   return page;
 }
 
