@@ -50,9 +50,10 @@ def order_scenarios():
 
         def add(name, account, extra, where, tallied, offset=0, probes=(), matches=None,
                 by_priority=False, kind=kind):
-            count = ("SELECT CAST(COALESCE(SUM(n), 0) AS BIGINT) FROM %s_order_tally WHERE %s" %
-                     (kind, where)) if tallied else "SELECT COUNT(*) FROM %s_order WHERE %s" % (
-                         kind, where)
+            # tallied: "" (the tally), "day_" (the day tally), None (counted over the orders)
+            count = ("SELECT CAST(COALESCE(SUM(n), 0) AS BIGINT) FROM %s_order_%stally WHERE %s" %
+                     (kind, tallied, where)) if tallied is not None else (
+                         "SELECT COUNT(*) FROM %s_order WHERE %s" % (kind, where))
             keys = "SELECT id FROM {t} WHERE {w} ORDER BY {o} LIMIT 10 OFFSET {f}"
             page = "SELECT * FROM {t} WHERE id IN (%s) ORDER BY {o}"
             pages = [page % keys]
@@ -81,22 +82,22 @@ def order_scenarios():
                         "postgresql": [count, pages[-1]]})
 
         listable = "status <> 'deleted'"
-        add("first page", "reviewer", {}, listable, True)
-        add("own store", "store1", {}, listable + " AND (dept_id = STORE1_DEPT)", True)
+        add("first page", "reviewer", {}, listable, "")
+        add("own store", "store1", {}, listable + " AND (dept_id = STORE1_DEPT)", "")
         add("status pending", "reviewer", {"orderStatus": "pending"},
-            listable + " AND status = 'pending'", True)
+            listable + " AND status = 'pending'", "")
         add("phone last four", "reviewer", {"phone": "4242"},
-            listable + " AND phone_tail = '4242'", False)
+            listable + " AND phone_tail = '4242'", None)
         for text in (TWO_CHARS, THREE_CHARS):
             probes, condition, matches = name_condition(kind, "customer_name", text)
             add("name contains %d chars" % len(text), "reviewer", {"customerName": text},
-                listable + " AND " + condition, False, probes=probes, matches=matches)
+                listable + " AND " + condition, None, probes=probes, matches=matches)
         add("one week not exported", "reviewer",
             {"startDate": "2026-03-01 00:00:00", "endDate": "2026-03-07 00:00:00",
              "exported": "0"},
             listable + " AND exported = 0 AND create_time >= '2026-03-01 00:00:00' AND "
-            "create_time < '2026-03-08 00:00:00'", False, by_priority=True)
-        add("page 500", "reviewer", {}, listable, True, offset=4990)
+            "create_time < '2026-03-08 00:00:00'", "day_", by_priority=True)
+        add("page 500", "reviewer", {}, listable, "", offset=4990)
     return out
 
 

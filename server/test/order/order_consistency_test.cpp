@@ -1,5 +1,5 @@
-// Randomised consistency of the list machinery: after random adds, edits, status moves and
-// exports through the API, every tally row, every name-index row, and every total and
+// Randomised consistency of the list machinery: after random adds, edits, status moves,
+// exports and moves to other days, every tally row, every name-index row, and every total and
 // "contains" answer of the lists equal what a plain scan of the orders gives.
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@ using testing::TestServer;
 // Few letters, so that names share pieces; ASCII of both cases for the case rules.
 const std::vector<std::string> kLetters = {"王", "芳", "李", "娜", "张", "伟", "a", "B", "b"};
 const std::vector<std::string> kStatuses = {"pending", "rejected", "confirmed", "deleted"};
+const std::vector<std::string> kDays = {"2026-03-01", "2026-03-02", "2026-03-03"};
 
 struct Order {
   std::int64_t id = 0;
@@ -48,7 +49,7 @@ class Consistency {
   void runOperations(int count) {
     for (int i = 0; i < count; ++i) {
       const std::vector<Order> orders = load();
-      const int choice = orders.empty() ? 0 : pick(5);
+      const int choice = orders.empty() ? 0 : pick(6);
       if (choice == 0) {
         add();
         continue;
@@ -70,6 +71,12 @@ class Consistency {
         // One or two orders: refused as a whole when one of them is not confirmed.
         json ids = {order.id, orders[static_cast<std::size_t>(pick(orders.size()))].id};
         admin_.put("order/" + kind_ + "/export", {{"ids", ids}});
+      } else if (choice == 4) {
+        // Another day and time: the day tally moves the order, the list keys follow.
+        const std::string time = kDays[static_cast<std::size_t>(pick(kDays.size()))] +
+                                 (pick(2) == 0 ? " 00:00:00" : " 13:30:00");
+        server_.db().execute("UPDATE " + kind_ + "_order SET create_time = ? WHERE id = ?",
+                             {time, order.id});
       } else if (kind_ == "tiantong") {
         owner.del("order/tiantong/delete", {{"ids", {order.id}}});
       } else {
@@ -88,6 +95,18 @@ class Consistency {
     ASSERT_EQ(kept.size(), expected.size()) << kind_;
     for (std::size_t i = 0; i < kept.size(); ++i) {
       EXPECT_EQ(kept[i].to_json().dump(), expected[i].to_json().dump()) << kind_;
+    }
+    const std::string dayKeys = "create_time, dept_id, status, exported";
+    const db::Rows days = server_.db().query(
+        "SELECT substr(create_time, 1, 10) || ' 00:00:00' AS create_time, dept_id, status, "
+        "exported, COUNT(*) AS n FROM " +
+        kind_ + "_order GROUP BY 1, 2, 3, 4 ORDER BY 1, 2, 3, 4");
+    const db::Rows keptDays =
+        server_.db().query("SELECT " + dayKeys + ", n FROM " + kind_ +
+                           "_order_day_tally WHERE n <> 0 ORDER BY " + dayKeys);
+    ASSERT_EQ(keptDays.size(), days.size()) << kind_;
+    for (std::size_t i = 0; i < keptDays.size(); ++i) {
+      EXPECT_EQ(keptDays[i].to_json().dump(), days[i].to_json().dump()) << kind_;
     }
   }
 
@@ -123,6 +142,17 @@ class Consistency {
       filters.push_back({{"orderStatus", status}});
       filters.push_back({{"orderStatus", status}, {"exported", "1"}});
     }
+    // Whole days (the day tally), and bounds within a day or beside another filter (counted).
+    const json week = {{"startDate", "2026-03-02 00:00:00"}, {"endDate", "2026-03-03 00:00:00"}};
+    for (const json& extra :
+         {json::object(), json{{"exported", "0"}}, json{{"orderStatus", "pending"}},
+          json{{"deptName", "西湖"}}, json{{"endDate", "2026-03-03 13:30:00"}},
+          json{{"startDate", "2026-03-01 13:30:00"}}, json{{"customerName", "王"}}}) {
+      json filter = week;
+      filter.merge_patch(extra);
+      filters.push_back(filter);
+    }
+    filters.push_back({{"endDate", "2026-03-02 00:00:00"}});
     if (kind_ == "okglass") filters.push_back({{"orderType", "afd"}});
     if (kind_ == "tiantong") filters.push_back({{"lensType", "普通常规片"}});
     for (int i = 0; i < nameQueries; ++i) {
@@ -240,6 +270,13 @@ class Consistency {
     if (!text("orderStatus").empty() && o.status != text("orderStatus")) return false;
     if (!text("exported").empty() && std::to_string(o.exported) != text("exported")) return false;
     if (!contains(o.deptName, text("deptName"))) return false;
+    if (!text("startDate").empty() && o.createTime < text("startDate")) return false;
+    // An end at midnight takes in its whole day.
+    const std::string end = text("endDate");
+    if (!end.empty() && (end.ends_with(" 00:00:00") ? o.createTime.substr(0, 10) > end.substr(0, 10)
+                                                    : o.createTime > end)) {
+      return false;
+    }
     if (!contains(o.customerName, text("customerName"))) return false;
     if (!contains(o.productName, text("productName"))) return false;
     if (!text("orderType").empty() && o.key1 != text("orderType")) return false;

@@ -69,11 +69,23 @@ class Where {
     params_.insert(params_.end(), condition.params.begin(), condition.params.end());
     if (condition.few) few_.push_back(condition.few);
   }
-  // A condition names a column the tally table does not keep.
-  void untallied() { tallied_ = false; }
+  // A condition names a column neither tally keeps.
+  void untallied() { tallied_ = dayTallied_ = false; }
+  // A condition names a column the day tally does not keep (the kind's type keys, the
+  // department's name).
+  void notByDay() { dayTallied_ = false; }
+  // A time bound: the day tally can count it when it falls on a midnight.
+  void timeBound(bool midnight) {
+    tallied_ = false;
+    if (!midnight) dayTallied_ = false;
+  }
   std::string& text() { return where_; }
   db::Params& params() { return params_; }
-  bool tallied() const { return tallied_; }
+  ListQuery::Total total() const {
+    return tallied_      ? ListQuery::Total::tally
+           : dayTallied_ ? ListQuery::Total::dayTally
+                         : ListQuery::Total::orders;
+  }
   bool few() const {
     return std::any_of(few_.begin(), few_.end(), [](const auto& few) { return few(); });
   }
@@ -84,13 +96,16 @@ class Where {
   int conditions_ = 0;
   db::Params params_;
   bool tallied_ = true;
+  bool dayTallied_ = true;
   std::vector<std::function<bool()>> few_;
 };
 
-void addContains(Where& where, const QueryParams& params, const std::string& key,
+// Adds the filter when the request has one, and tells whether it had.
+bool addContains(Where& where, const QueryParams& params, const std::string& key,
                  const std::string& column) {
   const std::string text = param(params, key);
   if (!text.empty()) where.add(column + " LIKE ? ESCAPE '\\'", db::like_contains(text));
+  return !text.empty();
 }
 
 // The conditions a name filter adds: its candidates, then its text.
@@ -108,10 +123,12 @@ Condition addNameContains(Where& where, const QueryParams& params, const std::st
   return candidates;
 }
 
-void addEquals(Where& where, const QueryParams& params, const std::string& key,
+// Adds the filter when the request has one, and tells whether it had.
+bool addEquals(Where& where, const QueryParams& params, const std::string& key,
                const std::string& column) {
   const std::string text = param(params, key);
   if (!text.empty()) where.add(column + " = ?", text);
+  return !text.empty();
 }
 
 void addPhone(Where& where, const std::string& phone) {
@@ -159,7 +176,7 @@ std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryP
 
   Condition named = addNameContains(where, params, "customerName", "customer_name", names);
   // Few distinct department names: the tally holds them, so this filter stays counted there.
-  addContains(where, params, "deptName", "dept_name");
+  if (addContains(where, params, "deptName", "dept_name")) where.notByDay();
   addPhone(where, param(params, "phone"));
   addEquals(where, params, "orderStatus", "status");
   const std::string exported = param(params, "exported");
@@ -167,8 +184,8 @@ std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryP
 
   switch (kind) {
     case OrderKind::Okglass:
-      addEquals(where, params, "orderType", "order_type");
-      addEquals(where, params, "lensType", "lens_type");
+      if (addEquals(where, params, "orderType", "order_type")) where.notByDay();
+      if (addEquals(where, params, "lensType", "lens_type")) where.notByDay();
       break;
     case OrderKind::Custom: {
       Condition product = addNameContains(where, params, "productName", "product_name", names);
@@ -179,6 +196,7 @@ std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryP
       const std::string lensType = param(params, "lensType");
       if (!lensType.empty()) {
         where.add("(right_eye_lens_type = ? OR left_eye_lens_type = ?)", lensType, lensType);
+        where.notByDay();
       }
       break;
     }
@@ -189,7 +207,7 @@ std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryP
     const auto time = parseFilterTime(start);
     if (!time) return std::string("开始时间格式不正确: ") + start;
     where.add("create_time >= ?", time->text);
-    where.untallied();
+    where.timeBound(time->midnight);
   }
   const std::string end = param(params, "endDate");
   if (!end.empty()) {
@@ -201,7 +219,7 @@ std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryP
     } else {
       where.add("create_time <= ?", time->text);
     }
-    where.untallied();
+    where.timeBound(time->midnight);
   }
 
   ListQuery query;
@@ -222,7 +240,7 @@ std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryP
   }
   query.where = std::move(where.text());
   query.params = std::move(where.params());
-  query.tallied = where.tallied();
+  query.total = where.total();
   query.limit = std::min(positive(param(params, "pageSize"), 10), kMaxPageSize);
   // Bounded so that the offset cannot overflow; such a page is empty anyway.
   const std::int64_t page =

@@ -43,9 +43,12 @@ struct ListQuery {
   std::string orderBy;
   std::int64_t limit = 10;
   std::int64_t offset = 0;
-  // Every condition names only columns of the kind's tally table (department, status, export
-  // mark, the kind's type keys), so the same WHERE over the tally gives the exact total.
-  bool tallied = true;
+  // Where the exact total is read. `tally`: every condition names only columns of the kind's
+  // tally table (department, status, export mark, the kind's type keys), so the same WHERE over
+  // the tally gives it. `dayTally`: the same over the day tally (department, status, export mark
+  // per day), for a time range of whole days. `orders`: counted over the orders.
+  enum class Total { tally, dayTally, orders };
+  Total total = Total::tally;
   // When set, a statement giving the keys (`id`) of all matches in list order, with
   // `keysParams`: the list counts them and reads only the page's rows by key. Set where that is
   // cheaper than counting and sorting apart: few matches (see Condition::few), or a filter whose

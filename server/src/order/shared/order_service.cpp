@@ -115,14 +115,25 @@ std::string pageKeys(db::Engine engine, const KindSpec& spec, const ListQuery& q
 
 ListPage countedPage(db::Connection& db, const KindSpec& spec, const ListQuery& query) {
   ListPage page;
-  // The tally holds the exact number for the filters it keeps; any other filter is counted
+  // The tallies hold the exact number for the filters they keep; any other filter is counted
   // over the orders through the index that serves it.
-  page.total = query.tallied
-                   ? db.scalar("SELECT CAST(COALESCE(SUM(n), 0) AS BIGINT) FROM " + table(spec) +
-                                   "_tally WHERE " + query.where,
-                               query.params)
-                   : db.scalar("SELECT COUNT(*) FROM " + table(spec) + " WHERE " + query.where,
-                               query.params);
+  const auto tally = [&](const char* name) {
+    return db.scalar("SELECT CAST(COALESCE(SUM(n), 0) AS BIGINT) FROM " + table(spec) + name +
+                         " WHERE " + query.where,
+                     query.params);
+  };
+  switch (query.total) {
+    case ListQuery::Total::tally:
+      page.total = tally("_tally");
+      break;
+    case ListQuery::Total::dayTally:
+      page.total = tally("_day_tally");
+      break;
+    case ListQuery::Total::orders:
+      page.total =
+          db.scalar("SELECT COUNT(*) FROM " + table(spec) + " WHERE " + query.where, query.params);
+      break;
+  }
   // The page's keys are found first (from an index alone where one covers the filters), then
   // only those rows are read.
   db::Params params;
