@@ -144,6 +144,9 @@ run_engine() {
   while read -r index account path; do
     local total result one direct ratio
     total=$(python3 "$here/scenarios.py" check "$base" "${tokens[$account]}" "$path")
+    # A second unmeasured first: the figures are of a server in use, not of its first requests
+    # (each request thread opens its database connection and prepares its statements once).
+    measure "${tokens[$account]}" "$base$path" "$connections" 1 >/dev/null
     result=$(measure "${tokens[$account]}" "$base$path" "$connections" "$seconds")
     read -r rps p50 p99 _ errors <<<"$result"
     one=$(measure "${tokens[$account]}" "$base$path" 1 3 | cut -d' ' -f4)
