@@ -122,9 +122,10 @@ Server::Server(const Settings& settings, const Registry& registry, db::Pool& poo
   // httplib's own default also sets SO_REUSEPORT, with which a second server started on the same
   // port (an old instance still running, another database) silently takes half the
   // connections. Only a quick restart over the old connections' TIME_WAIT is allowed.
-  server_->set_socket_options([](socket_t sock) {
+  server_->set_socket_options([this](socket_t sock) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    listening_ = sock;
   });
   install_routes();
 }
@@ -134,8 +135,16 @@ Server::~Server() { stop(); }
 int Server::bind() {
   std::string host = settings_.host();
   int port = settings_.port();
-  if (port == 0) return server_->bind_to_any_port(host);
-  return server_->bind_to_port(host, port) ? port : -1;
+  const int bound = port == 0                           ? server_->bind_to_any_port(host)
+                    : server_->bind_to_port(host, port) ? port
+                                                        : -1;
+  // httplib listens with a queue of five connections. Clients reconnect every few requests (a
+  // kept-alive connection serves up to five), so a busy office's clients often knock together;
+  // the system drops what does not fit the queue, and a dropped client tries again only after a
+  // second, then two more. Listening again on the bound socket only lengthens its queue.
+  constexpr int kListenQueue = 1024;
+  if (bound > 0) ::listen(listening_, kListenQueue);
+  return bound;
 }
 
 bool Server::run() { return server_->listen_after_bind(); }

@@ -37,6 +37,7 @@ class Server {
   const Registry& registry_;
   db::Pool& pool_;
   std::unique_ptr<httplib::Server> server_;
+  socket_t listening_ = INVALID_SOCKET;  // the socket httplib listens on, once bound
 };
 
 }  // namespace lanxi::http
