@@ -24,56 +24,27 @@ BEGIN
   RETURN NULL;
 END $$;
 
-CREATE TABLE okglass_order_day_tally (
-  create_time TEXT COLLATE "C" NOT NULL,
-  dept_id BIGINT NOT NULL,
-  status TEXT NOT NULL,
-  exported INTEGER NOT NULL,
-  n BIGINT NOT NULL,
-  PRIMARY KEY (create_time, dept_id, status, exported)
-);
-INSERT INTO okglass_order_day_tally (create_time, dept_id, status, exported, n)
-SELECT substr(create_time, 1, 10) || ' 00:00:00', dept_id, status, exported, COUNT(*) FROM okglass_order GROUP BY 1, 2, 3, 4;
-CREATE TRIGGER okglass_order_day_tally_insert AFTER INSERT ON okglass_order
-  REFERENCING NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION order_day_tally_apply();
-CREATE TRIGGER okglass_order_day_tally_delete AFTER DELETE ON okglass_order
-  REFERENCING OLD TABLE AS old_rows FOR EACH STATEMENT EXECUTE FUNCTION order_day_tally_apply();
-CREATE TRIGGER okglass_order_day_tally_update AFTER UPDATE ON okglass_order
-  REFERENCING OLD TABLE AS old_rows NEW TABLE AS new_rows
-  FOR EACH STATEMENT EXECUTE FUNCTION order_day_tally_apply();
-
-CREATE TABLE custom_order_day_tally (
-  create_time TEXT COLLATE "C" NOT NULL,
-  dept_id BIGINT NOT NULL,
-  status TEXT NOT NULL,
-  exported INTEGER NOT NULL,
-  n BIGINT NOT NULL,
-  PRIMARY KEY (create_time, dept_id, status, exported)
-);
-INSERT INTO custom_order_day_tally (create_time, dept_id, status, exported, n)
-SELECT substr(create_time, 1, 10) || ' 00:00:00', dept_id, status, exported, COUNT(*) FROM custom_order GROUP BY 1, 2, 3, 4;
-CREATE TRIGGER custom_order_day_tally_insert AFTER INSERT ON custom_order
-  REFERENCING NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION order_day_tally_apply();
-CREATE TRIGGER custom_order_day_tally_delete AFTER DELETE ON custom_order
-  REFERENCING OLD TABLE AS old_rows FOR EACH STATEMENT EXECUTE FUNCTION order_day_tally_apply();
-CREATE TRIGGER custom_order_day_tally_update AFTER UPDATE ON custom_order
-  REFERENCING OLD TABLE AS old_rows NEW TABLE AS new_rows
-  FOR EACH STATEMENT EXECUTE FUNCTION order_day_tally_apply();
-
-CREATE TABLE tiantong_order_day_tally (
-  create_time TEXT COLLATE "C" NOT NULL,
-  dept_id BIGINT NOT NULL,
-  status TEXT NOT NULL,
-  exported INTEGER NOT NULL,
-  n BIGINT NOT NULL,
-  PRIMARY KEY (create_time, dept_id, status, exported)
-);
-INSERT INTO tiantong_order_day_tally (create_time, dept_id, status, exported, n)
-SELECT substr(create_time, 1, 10) || ' 00:00:00', dept_id, status, exported, COUNT(*) FROM tiantong_order GROUP BY 1, 2, 3, 4;
-CREATE TRIGGER tiantong_order_day_tally_insert AFTER INSERT ON tiantong_order
-  REFERENCING NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION order_day_tally_apply();
-CREATE TRIGGER tiantong_order_day_tally_delete AFTER DELETE ON tiantong_order
-  REFERENCING OLD TABLE AS old_rows FOR EACH STATEMENT EXECUTE FUNCTION order_day_tally_apply();
-CREATE TRIGGER tiantong_order_day_tally_update AFTER UPDATE ON tiantong_order
-  REFERENCING OLD TABLE AS old_rows NEW TABLE AS new_rows
-  FOR EACH STATEMENT EXECUTE FUNCTION order_day_tally_apply();
+-- The same table and triggers for each kind of order.
+DO $$
+DECLARE
+  orders TEXT;
+BEGIN
+  FOREACH orders IN ARRAY ARRAY['okglass_order', 'custom_order', 'tiantong_order'] LOOP
+    EXECUTE format('CREATE TABLE %I (create_time TEXT COLLATE "C" NOT NULL, '
+      'dept_id BIGINT NOT NULL, status TEXT NOT NULL, exported INTEGER NOT NULL, '
+      'n BIGINT NOT NULL, PRIMARY KEY (create_time, dept_id, status, exported))',
+      orders || '_day_tally');
+    EXECUTE format('INSERT INTO %I (create_time, dept_id, status, exported, n) '
+      'SELECT substr(create_time, 1, 10) || '' 00:00:00'', dept_id, status, exported, COUNT(*) '
+      'FROM %I GROUP BY 1, 2, 3, 4', orders || '_day_tally', orders);
+    EXECUTE format('CREATE TRIGGER %I AFTER INSERT ON %I REFERENCING NEW TABLE AS new_rows '
+      'FOR EACH STATEMENT EXECUTE FUNCTION order_day_tally_apply()',
+      orders || '_day_tally_insert', orders);
+    EXECUTE format('CREATE TRIGGER %I AFTER DELETE ON %I REFERENCING OLD TABLE AS old_rows '
+      'FOR EACH STATEMENT EXECUTE FUNCTION order_day_tally_apply()',
+      orders || '_day_tally_delete', orders);
+    EXECUTE format('CREATE TRIGGER %I AFTER UPDATE ON %I REFERENCING OLD TABLE AS old_rows '
+      'NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION order_day_tally_apply()',
+      orders || '_day_tally_update', orders);
+  END LOOP;
+END $$;

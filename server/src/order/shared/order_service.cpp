@@ -84,7 +84,6 @@ struct ListPage {
   db::Rows rows;
 };
 
-// The total and the page of a list whose matches are not known to be few.
 // A SELECT of the keys of the page of `query`, with its parameters in `params`.
 std::string pageKeys(db::Engine engine, const KindSpec& spec, const ListQuery& query,
                      db::Params& params) {
@@ -113,6 +112,7 @@ std::string pageKeys(db::Engine engine, const KindSpec& spec, const ListQuery& q
          db::limit_offset(query.limit, query.offset);
 }
 
+// The total and the page of a list whose matches are not known to be few.
 ListPage countedPage(db::Connection& db, const KindSpec& spec, const ListQuery& query) {
   ListPage page;
   // The tallies hold the exact number for the filters they keep; any other filter is counted
