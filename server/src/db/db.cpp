@@ -26,6 +26,8 @@ std::string format_double(double d) {
 
 }  // namespace
 
+std::size_t Row::index_of(std::string_view column) const { return column_index(*columns_, column); }
+
 const Value& Row::at(std::string_view column) const {
   return values_.at(column_index(*columns_, column));
 }
@@ -34,8 +36,13 @@ bool Row::is_null(std::string_view column) const {
   return std::holds_alternative<std::monostate>(at(column));
 }
 
-std::int64_t Row::i64(std::string_view column) const {
-  const Value& v = at(column);
+std::int64_t Row::i64(std::string_view column) const { return integer_of(at(column)); }
+
+double Row::f64(std::string_view column) const { return number_of(at(column)); }
+
+std::string Row::str(std::string_view column) const { return text_of(at(column)); }
+
+std::int64_t integer_of(const Value& v) {
   if (auto* i = std::get_if<std::int64_t>(&v)) return *i;
   if (auto* d = std::get_if<double>(&v)) return static_cast<std::int64_t>(*d);
   if (auto* s = std::get_if<std::string>(&v)) {
@@ -46,8 +53,7 @@ std::int64_t Row::i64(std::string_view column) const {
   return 0;
 }
 
-double Row::f64(std::string_view column) const {
-  const Value& v = at(column);
+double number_of(const Value& v) {
   if (auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
   if (auto* d = std::get_if<double>(&v)) return *d;
   if (auto* s = std::get_if<std::string>(&v)) {
@@ -60,8 +66,7 @@ double Row::f64(std::string_view column) const {
   return 0;
 }
 
-std::string Row::str(std::string_view column) const {
-  const Value& v = at(column);
+std::string text_of(const Value& v) {
   if (auto* s = std::get_if<std::string>(&v)) return *s;
   if (auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
   if (auto* d = std::get_if<double>(&v)) return format_double(*d);
@@ -86,6 +91,39 @@ nlohmann::json Row::to_json() const {
 nlohmann::json to_json(const Rows& rows) {
   nlohmann::json out = nlohmann::json::array();
   for (const Row& row : rows) out.push_back(row.to_json());
+  return out;
+}
+
+void write_json(util::JsonText& out, const Value& value) {
+  if (auto* i = std::get_if<std::int64_t>(&value)) {
+    out.value(*i);
+  } else if (auto* d = std::get_if<double>(&value)) {
+    out.value(*d);
+  } else if (auto* s = std::get_if<std::string>(&value)) {
+    out.value(*s);
+  } else {
+    out.null();
+  }
+}
+
+util::JsonText rows_json(const Rows& rows,
+                         const std::function<void(util::JsonText&, const Row&)>& more) {
+  util::JsonText out;
+  out.begin_array();
+  std::vector<std::string> keys;
+  if (!rows.empty()) {
+    for (const std::string& column : rows.front().columns()) keys.push_back(camel_case(column));
+  }
+  for (const Row& row : rows) {
+    out.begin_object();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      out.key(keys[i]);
+      write_json(out, row.at(i));
+    }
+    if (more) more(out, row);
+    out.end_object();
+  }
+  out.end_array();
   return out;
 }
 

@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "util/json_text.hpp"
+
 namespace lanxi::db {
 
 enum class Engine { sqlite, postgresql };
@@ -58,6 +60,8 @@ class Row {
       : columns_(std::move(columns)), values_(std::move(values)) {}
 
   const std::vector<std::string>& columns() const { return *columns_; }
+  // The place of `column` in the row (all rows of one result share it); throws when absent.
+  std::size_t index_of(std::string_view column) const;
   const Value& at(std::string_view column) const;
   const Value& at(std::size_t index) const { return values_.at(index); }
   bool is_null(std::string_view column) const;
@@ -75,8 +79,19 @@ class Row {
 };
 using Rows = std::vector<Row>;
 
+// A value read as an integer (NULL gives 0, a numeric text is converted), a number, or a text
+// (NULL gives "", numbers are formatted): what Row::i64, f64 and str give for a column.
+std::int64_t integer_of(const Value& value);
+double number_of(const Value& value);
+std::string text_of(const Value& value);
+
 nlohmann::json to_json(const Value& value);
 nlohmann::json to_json(const Rows& rows);
+void write_json(util::JsonText& out, const Value& value);
+// The rows as an array of objects, keyed as Row::to_json keys them; `more`, when given, adds
+// keys of its own to each row's object.
+util::JsonText rows_json(const Rows& rows,
+                         const std::function<void(util::JsonText&, const Row&)>& more = nullptr);
 // snake_case → lowerCamel ("dept_name" → "deptName").
 std::string camel_case(std::string_view snake);
 

@@ -1,5 +1,5 @@
-// Requests an attacker would send: deep bodies, bodies over the limit in every framing, text
-// that is not UTF-8, and an operation log that cannot be written.
+// Requests an attacker would send: deep bodies, bodies over the limit in every framing, reads
+// with bodies, text that is not UTF-8, and an operation log that cannot be written.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <regex>
 
 #include "testing/test_server.hpp"
 
@@ -157,6 +158,64 @@ TEST(HostileInput, BodiesOverTheLimitAreRefusedInEveryFraming) {
                                   "Content-Type: application/json\r\n\r\n" +
                                   chunk(R"({"username": "admin"})") + "0\r\n\r\n");
   EXPECT_NE(answer.find("参数错误：缺少verifyCode"), std::string::npos) << answer;
+}
+
+// The answers (head and body) on one kept-alive connection, each request sent once the answer
+// before it has been read whole; they stop at the first answer that does not come.
+std::vector<std::string> answers_in_turn(int port, const std::vector<std::string>& requests) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::vector<std::string> answers;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    timeval timeout{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::string pending;
+    char buffer[4096];
+    const auto more = [&] {
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n > 0) pending.append(buffer, static_cast<std::size_t>(n));
+      return n > 0;
+    };
+    for (const std::string& request : requests) {
+      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+      std::size_t end = 0;
+      while ((end = pending.find("\r\n\r\n")) == std::string::npos && more()) {
+      }
+      if (end == std::string::npos) break;
+      const std::string head = pending.substr(0, end);
+      std::smatch length;
+      std::size_t body = 0;
+      if (!request.starts_with("HEAD") &&
+          std::regex_search(head, length, std::regex("Content-Length: (\\d+)"))) {
+        body = std::stoul(length[1]);
+      }
+      while (pending.size() < end + 4 + body && more()) {
+      }
+      answers.push_back(pending.substr(0, end + 4 + body));
+      pending.erase(0, end + 4 + body);
+    }
+  }
+  ::close(fd);
+  return answers;
+}
+
+TEST(HostileInput, ReadsStayInStepOnOneConnectionWhateverTheyCarry) {
+  TestServer server;
+  const std::string captcha = "/api/v1/pub/captcha/get HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  const std::string body = R"({"GET /x": )";  // read as a request line, the answers would part
+  const std::vector<std::string> answers = answers_in_turn(
+      server.port(),
+      {"GET " + captcha + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body,
+       "GET " + captcha + "Transfer-Encoding: chunked\r\n\r\n" + chunk(body) + "0\r\n\r\n",
+       "HEAD " + captcha + "\r\n", "GET /api/v1/no/such HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+       "GET " + captcha + "\r\n"});
+  std::vector<std::string> statuses;
+  for (const std::string& answer : answers) statuses.push_back(answer.substr(0, 12));
+  EXPECT_EQ(statuses, (std::vector<std::string>{"HTTP/1.1 200", "HTTP/1.1 200", "HTTP/1.1 200",
+                                                "HTTP/1.1 404", "HTTP/1.1 200"}));
 }
 
 TEST(HostileInput, BadOrOverlongTextIsRefusedNamingTheField) {

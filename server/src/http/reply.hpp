@@ -4,6 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+#include "util/json_text.hpp"
 
 namespace lanxi::http {
 
@@ -19,21 +22,41 @@ struct Reply {
   int code = kOk;
   std::string message;
   nlohmann::json data;
+  std::string data_text;  // `data` already written as JSON text (a list page); used when set
 
-  nlohmann::json envelope() const { return {{"code", code}, {"message", message}, {"data", data}}; }
+  // The envelope as sent: {"code":…,"data":…,"message":…}, invalid UTF-8 replaced. Written
+  // around `data` rather than through a copy of it in a new object (a page holds hundreds of
+  // values).
+  std::string text() const {
+    const auto dump = [](const nlohmann::json& value) {
+      return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    };
+    return "{\"code\":" + std::to_string(code) +
+           ",\"data\":" + (data_text.empty() ? dump(data) : data_text) +
+           ",\"message\":" + dump(nlohmann::json(message)) + "}";
+  }
 };
 
 inline Reply ok(nlohmann::json data = nullptr, std::string message = "操作成功") {
-  return Reply{kOk, std::move(message), std::move(data)};
+  return Reply{kOk, std::move(message), std::move(data), {}};
 }
 
 inline Reply refuse(std::string message, int code = kRefused) {
-  return Reply{code, std::move(message), nullptr};
+  return Reply{code, std::move(message), nullptr, {}};
 }
 
 // A list page: {total, <key>: rows}.
 inline Reply page(const char* key, nlohmann::json rows, std::int64_t total) {
   return ok({{key, std::move(rows)}, {"total", total}});
+}
+
+// A list page whose rows are already written as a JSON array.
+inline Reply page(std::string_view key, const util::JsonText& rows, std::int64_t total) {
+  util::JsonText data;
+  data.begin_object().key(key).raw(rows.text()).key("total").value(total).end_object();
+  Reply reply = ok();
+  reply.data_text = data.take();
+  return reply;
 }
 
 // Thrown anywhere inside an operation to answer with a refusal; the transaction rolls back.

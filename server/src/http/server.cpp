@@ -34,8 +34,7 @@ std::string bearer_token(const httplib::Request& req) {
 
 void send(httplib::Response& res, const Reply& reply) {
   res.status = 200;
-  res.set_content(reply.envelope().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                  "application/json; charset=utf-8");
+  res.set_content(reply.text(), "application/json; charset=utf-8");
 }
 
 enum class BodyRead { complete, too_large, broken };
@@ -167,70 +166,65 @@ void Server::allow_cors(const httplib::Request& req, httplib::Response& res) con
   res.set_header("Access-Control-Max-Age", "600");
 }
 
+const Route* Server::route_of(Method method, const std::string& path) const {
+  const auto& routes = routes_[static_cast<std::size_t>(method)];
+  const auto found = routes.find(path);
+  return found == routes.end() ? nullptr : found->second;
+}
+
 void Server::install_routes() {
-  const auto limit = static_cast<std::size_t>(settings_.body_max_bytes);
   for (const Route& route : registry_.routes()) {
     if (route.path.starts_with("/api/v1/test/") && !settings_.test_hooks) continue;
-    if (route.method == Method::get) {
-      server_->Get(route.path, [this, &route](const httplib::Request& req, httplib::Response& res) {
-        handle(route, req, res);
-      });
-      continue;
-    }
-    // The body is read here, not by the library, so that every framing of it (a length,
-    // chunks, a multipart form) is held to the same limit while it arrives.
-    auto handler = [this, &route, limit](const httplib::Request& req, httplib::Response& res,
-                                         const httplib::ContentReader& reader) {
+    routes_[static_cast<std::size_t>(route.method)].emplace(route.path, &route);  // first wins
+  }
+  // The library tries its patterns one after the other, each as a regular expression; the
+  // operations' paths are literal, so each method has one pattern for all of them and the path
+  // is looked up here (reads skip the patterns altogether: see below).
+  const auto limit = static_cast<std::size_t>(settings_.body_max_bytes);
+  // The body is read here, not by the library, so that every framing of it (a length, chunks, a
+  // multipart form) is held to the same limit while it arrives. Unknown paths: the body is read
+  // past (nothing kept), then 404.
+  const auto with_body = [this, limit](std::optional<Method> method) {
+    return [this, limit, method](const httplib::Request& req, httplib::Response& res,
+                                 const httplib::ContentReader& reader) {
+      const Route* route = method ? route_of(*method, req.path) : nullptr;
       httplib::Request full = req;
-      const BodyRead read = read_body(full, reader, limit, res);
-      if (read == BodyRead::complete) {
-        handle(route, full, res);
-      } else {
+      const BodyRead read = read_body(full, reader, route ? limit : 0, res);
+      if (route && read == BodyRead::complete) {
+        handle(*route, full, res);
+      } else if (read == BodyRead::broken || (route && read == BodyRead::too_large)) {
         refuse_body(read, res);
+      } else {
+        res.status = 404;
       }
     };
-    // Operation paths hold only letters and slashes, so they are literal patterns.
-    switch (route.method) {
-      case Method::post:
-        server_->Post(route.path, handler);
-        break;
-      case Method::put:
-        server_->Put(route.path, handler);
-        break;
-      case Method::del:
-        server_->Delete(route.path, handler);
-        break;
-      case Method::get:
-        break;
-    }
-  }
-  // Unknown paths: the body is read past (nothing kept), then 404.
-  const auto unknown = [](const httplib::Request& req, httplib::Response& res,
-                          const httplib::ContentReader& reader) {
-    httplib::Request ignored = req;
-    const BodyRead read = read_body(ignored, reader, 0, res);
-    if (read == BodyRead::broken) {
-      refuse_body(read, res);
-    } else {
-      res.status = 404;
-    }
   };
-  server_->Post(".*", unknown);
-  server_->Put(".*", unknown);
-  server_->Delete(".*", unknown);
-  server_->Patch(".*", unknown);
+  server_->Post(".*", with_body(Method::post));
+  server_->Put(".*", with_body(Method::put));
+  server_->Delete(".*", with_body(Method::del));
+  server_->Patch(".*", with_body(std::nullopt));  // no operation uses it
   // Other methods the library knows (some would have their body read whole): refused before
   // the body, and the connection closed.
-  server_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+  server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     static const std::set<std::string, std::less<>> known = {"GET",    "HEAD",    "POST", "PUT",
                                                              "DELETE", "OPTIONS", "PATCH"};
-    if (known.contains(req.method)) return httplib::Server::HandlerResponse::Unhandled;
-    res.status = 405;
-    res.set_header("Connection", "close");
-    return httplib::Server::HandlerResponse::Handled;
+    if (!known.contains(req.method)) {
+      res.status = 405;
+      res.set_header("Connection", "close");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    // Reads, the common request, run from here without meeting the library's patterns: one
+    // match of even ".*" costs about as much as writing a page of orders. (The library reads no
+    // body of a GET or HEAD, and leaves out the body of the answer to a HEAD.)
+    if (req.method == "GET" || req.method == "HEAD") {
+      if (const Route* route = route_of(Method::get, req.path)) {
+        handle(*route, req, res);
+        return httplib::Server::HandlerResponse::Handled;
+      }
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
   });
   server_->Options(".*", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
-
   // Uploaded images, stored under random names by the upload operation.
   server_->Get(R"(/upload/([0-9a-f]{32}\.(png|jpg|gif|webp)))", [this](const httplib::Request& req,
                                                                        httplib::Response& res) {

@@ -4,7 +4,10 @@
 
 #include <httplib.h>
 
+#include <array>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "config/settings.hpp"
 #include "db/pool.hpp"
@@ -27,6 +30,8 @@ class Server {
 
  private:
   void install_routes();
+  // The operation registered for this method and path, or null.
+  const Route* route_of(Method method, const std::string& path) const;
   void handle(const Route& route, const httplib::Request& req, httplib::Response& res);
   // Runs the operation; sets `logged` when the operation log row went into the operation's own
   // transaction (the operation kept its writes).
@@ -37,6 +42,7 @@ class Server {
   const Registry& registry_;
   db::Pool& pool_;
   std::unique_ptr<httplib::Server> server_;
+  std::array<std::unordered_map<std::string, const Route*>, 4> routes_;  // by Method
   socket_t listening_ = INVALID_SOCKET;  // the socket httplib listens on, once bound
 };
 

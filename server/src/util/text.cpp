@@ -6,7 +6,8 @@ namespace {
 
 bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// Length of the well-formed character starting at text[i], or 0 when it is ill-formed.
+}  // namespace
+
 std::size_t character_at(std::string_view text, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
   const unsigned char lead = byte(0);
@@ -34,8 +35,6 @@ std::size_t character_at(std::string_view text, std::size_t i) {
   }
   return length;
 }
-
-}  // namespace
 
 bool valid_utf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {

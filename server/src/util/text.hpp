@@ -11,6 +11,10 @@ namespace lanxi::util {
 // or code points past U+10FFFF).
 bool valid_utf8(std::string_view text);
 
+// Length of the well-formed character starting at text[i] (i < text.size()), or 0 when it is
+// ill-formed.
+std::size_t character_at(std::string_view text, std::size_t i);
+
 // `text` with every ill-formed byte replaced by U+FFFD, so it can be stored in any text column.
 std::string repair_utf8(std::string_view text);
 

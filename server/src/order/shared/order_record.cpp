@@ -144,25 +144,41 @@ std::string columnList(std::span<const FieldSpec> fields) {
   return list;
 }
 
-void writeFields(std::span<const FieldSpec> fields, const db::Row& row, json& out) {
-  for (const FieldSpec& field : fields) {
-    json& slot = out[std::string(field.key)];
-    const bool null = row.is_null(field.column);
+std::vector<std::size_t> fieldPlaces(std::span<const FieldSpec> fields, const db::Row& row) {
+  std::vector<std::size_t> places;
+  places.reserve(fields.size());
+  for (const FieldSpec& field : fields) places.push_back(row.index_of(field.column));
+  return places;
+}
+
+void writeFields(std::span<const FieldSpec> fields, std::span<const std::size_t> places,
+                 const db::Row& row, util::JsonText& out) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldSpec& field = fields[i];
+    const db::Value& value = row.at(places[i]);
+    out.key(field.key);
+    const bool null = std::holds_alternative<std::monostate>(value);
+    if (null && field.type != FieldType::Text && field.type != FieldType::Flag) {
+      out.null();
+      continue;
+    }
     switch (field.type) {
       case FieldType::Text:
-        slot = row.str(field.column);
-        break;
       case FieldType::OptionalText:
-        slot = null ? json(nullptr) : json(row.str(field.column));
+        if (const auto* text = std::get_if<std::string>(&value)) {
+          out.value(*text);
+        } else {
+          out.value(db::text_of(value));
+        }
         break;
       case FieldType::Number:
-        slot = null ? json(nullptr) : json(row.f64(field.column));
+        out.value(db::number_of(value));
         break;
       case FieldType::Integer:
-        slot = null ? json(nullptr) : json(row.i64(field.column));
+        out.value(db::integer_of(value));
         break;
       case FieldType::Flag:
-        slot = row.i64(field.column) != 0 ? 1 : 0;
+        out.value(std::int64_t{db::integer_of(value) != 0 ? 1 : 0});
         break;
     }
   }

@@ -62,7 +62,11 @@ class RecordValues {
 
 // "a, b, c": the columns of `fields` for a statement.
 std::string columnList(std::span<const FieldSpec> fields);
-// Writes the fields of a database row into `out` under their JSON keys.
-void writeFields(std::span<const FieldSpec> fields, const db::Row& row, nlohmann::json& out);
+// The places of the columns of `fields` in `row` (the same in every row of its result).
+std::vector<std::size_t> fieldPlaces(std::span<const FieldSpec> fields, const db::Row& row);
+// Writes the fields of a database row, found at `places`, into the open object `out` under their
+// JSON keys.
+void writeFields(std::span<const FieldSpec> fields, std::span<const std::size_t> places,
+                 const db::Row& row, util::JsonText& out);
 
 }  // namespace lanxi::order

@@ -188,24 +188,32 @@ std::string selectColumns(const KindSpec& spec) {
   return columns;
 }
 
-json orderJson(const KindSpec& spec, const db::Row& row, const OrderRights& rights) {
-  json order = json::object();
-  order["id"] = row.i64("id");
-  order["orderId"] = row.str("order_id");
-  if (spec.deliversDeptAndModifyTime) order["deptId"] = row.i64("dept_id");
-  order["deptName"] = row.str("dept_name");
-  order["createTime"] = row.str("create_time");
-  if (spec.deliversDeptAndModifyTime) order["modifyTime"] = row.str("modify_time");
-  order["orderStatus"] = row.str("status");
-  order["rejectReason"] = row.str("reject_reason");
-  order["exported"] = row.i64("exported") != 0 ? 1 : 0;
-  writeFields(spec.fields, row, order);
-  if (spec.hasFittingInstitution) order["fittingInstitution"] = row.str("fitting_institution");
-  json actions = json::array();
-  for (std::string_view key : actionsOn(row, rights)) actions.push_back(key);
-  order["actions"] = std::move(actions);
-  return order;
+namespace {
+
+// Writes one order of a list page; `places` are the places of the kind's fields in its rows.
+void writeOrder(util::JsonText& out, const KindSpec& spec, const db::Row& row,
+                std::span<const std::size_t> places, const OrderRights& rights) {
+  out.begin_object();
+  out.key("id").value(row.i64("id"));
+  out.key("orderId").value(row.str("order_id"));
+  if (spec.deliversDeptAndModifyTime) out.key("deptId").value(row.i64("dept_id"));
+  out.key("deptName").value(row.str("dept_name"));
+  out.key("createTime").value(row.str("create_time"));
+  if (spec.deliversDeptAndModifyTime) out.key("modifyTime").value(row.str("modify_time"));
+  out.key("orderStatus").value(row.str("status"));
+  out.key("rejectReason").value(row.str("reject_reason"));
+  out.key("exported").value(std::int64_t{row.i64("exported") != 0 ? 1 : 0});
+  writeFields(spec.fields, places, row, out);
+  if (spec.hasFittingInstitution) {
+    out.key("fittingInstitution").value(row.str("fitting_institution"));
+  }
+  out.key("actions").begin_array();
+  for (std::string_view key : actionsOn(row, rights)) out.value(key);
+  out.end_array();
+  out.end_object();
 }
+
+}  // namespace
 
 http::Reply listOrders(http::Context& ctx, const KindSpec& spec) {
   const auth::Principal& user = ctx.user();
@@ -221,9 +229,14 @@ http::Reply listOrders(http::Context& ctx, const KindSpec& spec) {
   const auto [total, rows] =
       query.keys.empty() ? countedPage(ctx.db, spec, query) : keyedPage(ctx.db, spec, query);
   const OrderRights rights = rightsOf(user, spec.kind);
-  json list = json::array();
-  for (const db::Row& row : rows) list.push_back(orderJson(spec, row, rights));
-  return http::page("orderList", std::move(list), total);
+  util::JsonText list;
+  list.begin_array();
+  if (!rows.empty()) {
+    const std::vector<std::size_t> places = fieldPlaces(spec.fields, rows.front());
+    for (const db::Row& row : rows) writeOrder(list, spec, row, places, rights);
+  }
+  list.end_array();
+  return http::page("orderList", list, total);
 }
 
 json proposeOrder(http::Context& ctx, const KindSpec& spec) {

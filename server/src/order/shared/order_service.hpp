@@ -63,8 +63,6 @@ std::int64_t insertOrder(db::Connection& db, const KindSpec& spec, const RecordV
 
 // The columns every order query reads.
 std::string selectColumns(const KindSpec& spec);
-// One order as the client receives it, with the caller's actions.
-nlohmann::json orderJson(const KindSpec& spec, const db::Row& row, const OrderRights& rights);
 
 // Moves an order from the status it has in `row` to `target`, conditional on that status still
 // being current (UPDATE … WHERE id = ? AND status = ?), so that of two concurrent moves only

@@ -83,7 +83,7 @@ http::Reply list_page(db::Connection& db, const char* key, std::string_view colu
                                      where + " ORDER BY " + std::string(order) +
                                      db::limit_offset(paging.size, paging.offset()),
                                  filter.params());
-  return http::page(key, db::to_json(rows), total);
+  return http::page(key, db::rows_json(rows), total);
 }
 
 std::int64_t count_rows(db::Connection& db, std::string_view from, const Filter& filter,

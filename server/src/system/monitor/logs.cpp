@@ -48,10 +48,12 @@ constexpr const char* kOperColumns =
     "dept_id, dept_name, oper_url, oper_ip, oper_location, oper_param, json_result, status, "
     "error_msg, oper_time";
 
+// An operation log row carries its department also as a linked record.
+constexpr const char* kLinkedDept = "linkedSysOperLogSysDept";
+
 nlohmann::json oper_record(const db::Row& row) {
   nlohmann::json record = row.to_json();
-  record["linkedSysOperLogSysDept"] = {{"deptId", row.i64("dept_id")},
-                                       {"deptName", row.str("dept_name")}};
+  record[kLinkedDept] = {{"deptId", row.i64("dept_id")}, {"deptName", row.str("dept_name")}};
   return record;
 }
 
@@ -66,14 +68,16 @@ Reply oper_list(Context& ctx) {
   const http::Paging paging = ctx.paging();
   const std::int64_t total = admin::count_rows(ctx.db, "sys_oper_log", filter,
                                                tally_unless_timed(filter, "sys_oper_log_tally"));
-  nlohmann::json rows = nlohmann::json::array();
-  for (const db::Row& row :
-       ctx.db.query(std::string("SELECT ") + kOperColumns + " FROM sys_oper_log" + filter.where() +
-                        " ORDER BY id DESC" + db::limit_offset(paging.size, paging.offset()),
-                    filter.params())) {
-    rows.push_back(oper_record(row));
-  }
-  return http::page("list", rows, total);
+  const db::Rows rows =
+      ctx.db.query(std::string("SELECT ") + kOperColumns + " FROM sys_oper_log" + filter.where() +
+                       " ORDER BY id DESC" + db::limit_offset(paging.size, paging.offset()),
+                   filter.params());
+  const auto linked = [](util::JsonText& out, const db::Row& row) {
+    out.key(kLinkedDept).begin_object();
+    out.key("deptId").value(row.i64("dept_id")).key("deptName").value(row.str("dept_name"));
+    out.end_object();
+  };
+  return http::page("list", db::rows_json(rows, linked), total);
 }
 
 Reply oper_get(Context& ctx) {
