@@ -13,10 +13,10 @@ namespace lanxi::util {
 // finite are written as null.
 class JsonText {
  public:
-  JsonText& begin_object();
-  JsonText& end_object();
-  JsonText& begin_array();
-  JsonText& end_array();
+  JsonText& begin_object() { return open('{'); }
+  JsonText& end_object() { return close('}'); }
+  JsonText& begin_array() { return open('['); }
+  JsonText& end_array() { return close(']'); }
   JsonText& key(std::string_view name);
   JsonText& value(std::string_view text);
   JsonText& value(const char* text) { return value(std::string_view(text)); }
@@ -31,6 +31,8 @@ class JsonText {
 
  private:
   void separate();
+  JsonText& open(char bracket);
+  JsonText& close(char bracket);
   void quoted(std::string_view text);
 
   std::string out_;
