@@ -41,12 +41,19 @@ class Database:
         """The statements of one request, with the rarest name pair chosen as the server does."""
         fill = lambda sql: sql.replace("STORE1_DEPT", str(store1))
         probes = [fill(p) for p in scenario["probes"]]
-        rarest = None
+        rarest, also = "", ""
         if probes:
-            counts = [self.scalar(p) for p in probes]
-            rarest = re.search(r"gram = '([^']*)'", probes[counts.index(min(counts))]).group(1)
+            counted = sorted((self.scalar(p), re.search(r"gram = '([^']*)'", p).group(1))
+                             for p in probes)
+            rarest = counted[0][1]
+            if (not self.sqlite and counted[0][0] > 0 and len(counted) > 1
+                    and counted[1][0] < scenarios.PROBE_LIMIT):
+                table, field = re.search(r"FROM (\w+) WHERE field = '(\w+)'", probes[0]).groups()
+                also = (" INTERSECT SELECT order_ref FROM %s WHERE field = '%s' AND gram = '%s'"
+                        % (table, field, counted[1][1]))
         own = scenario.get("postgresql") if not self.sqlite else None
-        sql = [fill(s).replace("{rarest}", rarest or "") for s in own or scenario["sql"]]
+        sql = [fill(s).replace("{rarest}", rarest).replace("{also}", also)
+               for s in own or scenario["sql"]]
         for i, statement in enumerate(sql):
             if "{page_keys}" in statement:  # the first page's keys, as the server takes them
                 keys = self.column(sql[i - 1])[:10]

@@ -29,9 +29,10 @@ def name_condition(kind, column, text):
     table = "%s_order_name_gram" % kind
     probes = ["SELECT COUNT(*) FROM (SELECT 1 FROM %s WHERE field = '%s' AND gram = '%s' LIMIT %d) "
               "probe" % (table, column, pair, PROBE_LIMIT) for pair in pairs]
-    # The bench picks the rarest pair the way the server does, from the probes' answers.
-    condition = ("(id IN (SELECT order_ref FROM %s WHERE field = '%s' AND gram = '{rarest}')) "
-                 "AND %s LIKE '%%%s%%' ESCAPE '\\'" % (table, column, column, text))
+    # The bench picks the rarest pair the way the server does, from the probes' answers; on
+    # PostgreSQL, {also} adds the next rarest pair's candidates when they too are few.
+    condition = ("(id IN (SELECT order_ref FROM %s WHERE field = '%s' AND gram = '{rarest}'"
+                 "{also})) AND %s LIKE '%%%s%%' ESCAPE '\\'" % (table, column, column, text))
     if len(chars) != 2 or any("a" <= c <= "z" for c in chars):
         return probes, condition, None
     # A name of one pair (no ASCII letter) is its pair's index rows, which carry the list keys;
@@ -39,7 +40,8 @@ def name_condition(kind, column, text):
     matches = ("SELECT id FROM (SELECT order_ref AS id, dept_id, status, status_priority, "
                "create_time FROM %s WHERE field = '%s' AND gram = '{rarest}') name_match "
                "WHERE status <> 'deleted' ORDER BY %s" % (table, column, ORDER_BY))
-    return [], condition.replace("{rarest}", pairs[0]), matches.replace("{rarest}", pairs[0])
+    return ([], condition.replace("{rarest}", pairs[0]).replace("{also}", ""),
+            matches.replace("{rarest}", pairs[0]))
 
 
 def order_scenarios():
