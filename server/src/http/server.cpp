@@ -213,9 +213,9 @@ void Server::install_routes() {
       res.set_header("Connection", "close");
       return httplib::Server::HandlerResponse::Handled;
     }
-    // Reads, the common request, run from here without meeting the library's patterns: one
-    // match of even ".*" costs about as much as writing a page of orders. (The library reads no
-    // body of a GET or HEAD, and leaves out the body of the answer to a HEAD.)
+    // Reads, the common request, run from here without meeting the library's patterns (each a
+    // std::regex match). The library reads no body of a GET or HEAD, and leaves out the body of
+    // the answer to a HEAD.
     if (req.method == "GET" || req.method == "HEAD") {
       if (const Route* route = route_of(Method::get, req.path)) {
         handle(*route, req, res);
