@@ -24,6 +24,18 @@ std::string format_double(double d) {
   return j.dump();
 }
 
+void write_json(util::JsonText& out, const Value& value) {
+  if (auto* i = std::get_if<std::int64_t>(&value)) {
+    out.value(*i);
+  } else if (auto* d = std::get_if<double>(&value)) {
+    out.value(*d);
+  } else if (auto* s = std::get_if<std::string>(&value)) {
+    out.value(*s);
+  } else {
+    out.null();
+  }
+}
+
 }  // namespace
 
 std::size_t Row::index_of(std::string_view column) const { return column_index(*columns_, column); }
@@ -92,18 +104,6 @@ nlohmann::json to_json(const Rows& rows) {
   nlohmann::json out = nlohmann::json::array();
   for (const Row& row : rows) out.push_back(row.to_json());
   return out;
-}
-
-void write_json(util::JsonText& out, const Value& value) {
-  if (auto* i = std::get_if<std::int64_t>(&value)) {
-    out.value(*i);
-  } else if (auto* d = std::get_if<double>(&value)) {
-    out.value(*d);
-  } else if (auto* s = std::get_if<std::string>(&value)) {
-    out.value(*s);
-  } else {
-    out.null();
-  }
 }
 
 util::JsonText rows_json(const Rows& rows,

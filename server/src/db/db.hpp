@@ -87,7 +87,6 @@ std::string text_of(const Value& value);
 
 nlohmann::json to_json(const Value& value);
 nlohmann::json to_json(const Rows& rows);
-void write_json(util::JsonText& out, const Value& value);
 // The rows as an array of objects, keyed as Row::to_json keys them; `more`, when given, adds
 // keys of its own to each row's object.
 util::JsonText rows_json(const Rows& rows,

@@ -62,20 +62,28 @@ TEST(HostileInput, DeepBodiesAreRefusedBeforeAnythingWalksThem) {
             8);
 }
 
-// A raw HTTP/1.1 exchange on a connection of its own: sends `request` and reads the answer until
-// the server closes (the request asks it to) or ten seconds pass without a byte.
-std::string exchange(int port, const std::string& request) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+// A connection to the server on `port` whose reads give up after ten seconds without a byte, or
+// -1.
+int connected(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     ::close(fd);
-    return {};
+    return -1;
   }
   timeval timeout{10, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  return fd;
+}
+
+// A raw HTTP/1.1 exchange on a connection of its own: sends `request` and reads the answer until
+// the server closes (the request asks it to) or ten seconds pass without a byte.
+std::string exchange(int port, const std::string& request) {
+  const int fd = connected(port);
+  if (fd < 0) return {};
   for (std::size_t sent = 0; sent < request.size();) {
     ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
     if (n <= 0) break;
@@ -163,40 +171,33 @@ TEST(HostileInput, BodiesOverTheLimitAreRefusedInEveryFraming) {
 // The answers (head and body) on one kept-alive connection, each request sent once the answer
 // before it has been read whole; they stop at the first answer that does not come.
 std::vector<std::string> answers_in_turn(int port, const std::vector<std::string>& requests) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   std::vector<std::string> answers;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-    timeval timeout{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    std::string pending;
-    char buffer[4096];
-    const auto more = [&] {
-      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-      if (n > 0) pending.append(buffer, static_cast<std::size_t>(n));
-      return n > 0;
-    };
-    for (const std::string& request : requests) {
-      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-      std::size_t end = 0;
-      while ((end = pending.find("\r\n\r\n")) == std::string::npos && more()) {
-      }
-      if (end == std::string::npos) break;
-      const std::string head = pending.substr(0, end);
-      std::smatch length;
-      std::size_t body = 0;
-      if (!request.starts_with("HEAD") &&
-          std::regex_search(head, length, std::regex("Content-Length: (\\d+)"))) {
-        body = std::stoul(length[1]);
-      }
-      while (pending.size() < end + 4 + body && more()) {
-      }
-      answers.push_back(pending.substr(0, end + 4 + body));
-      pending.erase(0, end + 4 + body);
+  const int fd = connected(port);
+  if (fd < 0) return answers;
+  std::string pending;
+  char buffer[4096];
+  const auto more = [&] {
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n > 0) pending.append(buffer, static_cast<std::size_t>(n));
+    return n > 0;
+  };
+  for (const std::string& request : requests) {
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::size_t end = 0;
+    while ((end = pending.find("\r\n\r\n")) == std::string::npos && more()) {
     }
+    if (end == std::string::npos) break;
+    const std::string head = pending.substr(0, end);
+    std::smatch length;
+    std::size_t body = 0;
+    if (!request.starts_with("HEAD") &&
+        std::regex_search(head, length, std::regex("Content-Length: (\\d+)"))) {
+      body = std::stoul(length[1]);
+    }
+    while (pending.size() < end + 4 + body && more()) {
+    }
+    answers.push_back(pending.substr(0, end + 4 + body));
+    pending.erase(0, end + 4 + body);
   }
   ::close(fd);
   return answers;

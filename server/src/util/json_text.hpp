@@ -19,7 +19,6 @@ class JsonText {
   JsonText& end_array() { return close(']'); }
   JsonText& key(std::string_view name);
   JsonText& value(std::string_view text);
-  JsonText& value(const char* text) { return value(std::string_view(text)); }
   JsonText& value(std::int64_t number);
   JsonText& value(double number);
   JsonText& null();
