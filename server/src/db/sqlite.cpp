@@ -15,6 +15,15 @@ constexpr int kBusyTimeoutMs = 10000;
 // Prepared statements a connection keeps for reuse; when the store is full it starts afresh.
 constexpr std::size_t kKeptStatements = 96;
 
+// Statements are found by their text without copying it first.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+using Kept = std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>>;
+
 class SqliteConnection final : public Connection {
  public:
   explicit SqliteConnection(const std::string& path) {
@@ -88,7 +97,10 @@ class SqliteConnection final : public Connection {
     }
   }
 
-  void begin(bool immediate) override { execute_script(immediate ? "BEGIN IMMEDIATE" : "BEGIN"); }
+  // Kept statements like any other: a request's transaction costs no parsing.
+  void begin(bool immediate) override { execute(immediate ? "BEGIN IMMEDIATE" : "BEGIN", {}); }
+  void commit() override { execute("COMMIT", {}); }
+  void rollback() override { execute("ROLLBACK", {}); }
 
  private:
   // Switching a new database file to WAL reads its header and then writes it. When two
@@ -118,18 +130,18 @@ class SqliteConnection final : public Connection {
   // holding no lock. SQLite prepares a kept statement again by itself when the schema changes.
   struct Statement {
     SqliteConnection& owner;
-    std::string text;
+    Kept::node_type kept;  // the text and its handle, out of the store while it runs
     sqlite3_stmt* handle = nullptr;
 
-    Statement(SqliteConnection& c, std::string_view sql, const Params& params)
-        : owner(c), text(sql) {
-      if (auto kept = owner.kept_.find(text); kept != owner.kept_.end()) {
-        handle = kept->second;
-        owner.kept_.erase(kept);
+    Statement(SqliteConnection& c, std::string_view sql, const Params& params) : owner(c) {
+      if (auto found = owner.kept_.find(sql); found != owner.kept_.end()) {
+        kept = owner.kept_.extract(found);
+        handle = kept.mapped();
       } else {
         int rc = sqlite3_prepare_v3(owner.db_, sql.data(), static_cast<int>(sql.size()),
                                     SQLITE_PREPARE_PERSISTENT, &handle, nullptr);
         if (rc != SQLITE_OK) throw owner.error(rc, sqlite3_errmsg(owner.db_));
+        kept = owner.kept_.extract(owner.kept_.emplace(std::string(sql), handle).first);
       }
       try {
         for (std::size_t i = 0; i < params.size(); ++i) bind(static_cast<int>(i + 1), params[i]);
@@ -142,7 +154,7 @@ class SqliteConnection final : public Connection {
       sqlite3_reset(handle);
       sqlite3_clear_bindings(handle);
       if (owner.kept_.size() >= kKeptStatements) owner.forget_statements();
-      if (!owner.kept_.emplace(std::move(text), handle).second) sqlite3_finalize(handle);
+      if (!owner.kept_.insert(std::move(kept)).inserted) sqlite3_finalize(handle);
     }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -201,7 +213,7 @@ class SqliteConnection final : public Connection {
   }
 
   sqlite3* db_ = nullptr;
-  std::unordered_map<std::string, sqlite3_stmt*> kept_;  // idle statements by their text
+  Kept kept_;  // idle statements by their text
 };
 
 }  // namespace
