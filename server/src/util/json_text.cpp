@@ -2,10 +2,42 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "util/text.hpp"
 
 namespace lanxi::util {
+
+namespace {
+
+// Printable ASCII other than the quote and the backslash: copied into a JSON text as it is.
+constexpr bool plain_byte(unsigned char c) {
+  return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+}
+
+// The length of the start of `text` made of plain bytes. Keys and most values are plain
+// throughout, so it looks at eight bytes at a time: a word is passed over when none of its bytes
+// has the high bit set, is below 0x20, or equals the quote or the backslash.
+std::size_t plain_prefix(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  const auto below = [](std::uint64_t word, std::uint64_t n) {
+    return (word - kOnes * n) & ~word & kHighs;
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if (((word & kHighs) | below(word, 0x20) | below(word ^ (kOnes * '"'), 1) |
+         below(word ^ (kOnes * '\\'), 1)) != 0) {
+      break;
+    }
+  }
+  while (i < text.size() && plain_byte(static_cast<unsigned char>(text[i]))) ++i;
+  return i;
+}
+
+}  // namespace
 
 void JsonText::separate() {
   if (comma_) out_ += ',';
@@ -74,13 +106,19 @@ JsonText& JsonText::raw(std::string_view json) {
 
 void JsonText::quoted(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out_.reserve(out_.size() + text.size() + 2);
+  std::size_t i = plain_prefix(text);
   out_ += '"';
+  if (i == text.size()) {  // keys, numbers, times and codes: nothing to look at twice
+    out_ += text;
+    out_ += '"';
+    return;
+  }
+  out_.reserve(out_.size() + text.size() + 1);
   std::size_t plain = 0;  // start of the stretch not yet copied
-  const auto flush = [&](std::size_t upto) { out_.append(text.substr(plain, upto - plain)); };
-  for (std::size_t i = 0; i < text.size();) {
+  const auto flush = [&](std::size_t upto) { out_.append(text.data() + plain, upto - plain); };
+  while (i < text.size()) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
+    if (plain_byte(c)) {
       ++i;
       continue;
     }

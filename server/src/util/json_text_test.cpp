@@ -33,6 +33,23 @@ TEST(JsonText, TextsAreWrittenAsTheJsonLibraryWritesThem) {
   }
 }
 
+// Plain stretches are passed over several bytes at a time: a byte that needs escaping or
+// checking is found wherever it stands in such a stretch.
+TEST(JsonText, BytesToEscapeAreFoundAtEveryPlace) {
+  for (std::size_t place = 0; place < 18; ++place) {
+    for (const std::string& piece :
+         {std::string("\""), std::string("\\"), std::string("\n"), std::string("\x1f"),
+          std::string("\0", 1), std::string("岚"), std::string("\xFF")}) {
+      const std::string text = std::string(place, 'a') + piece + std::string(20 - place, 'b');
+      util::JsonText out;
+      out.value(text);
+      ASSERT_TRUE(util::valid_utf8(out.text())) << place << ' ' << out.text();
+      const std::string expected = piece == "\xFF" ? util::repair_utf8(text) : text;
+      EXPECT_EQ(out.text(), library_dump(json(expected))) << place << ' ' << out.text();
+    }
+  }
+}
+
 TEST(JsonText, IllFormedBytesBecomeReplacementCharacters) {
   struct Case {
     std::string text;
