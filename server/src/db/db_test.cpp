@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -114,6 +115,50 @@ TEST(DataLayer, RepeatedStatementsFollowTheirValuesAndSchemaChanges) {
   EXPECT_EQ(c.scalar(later, {2}), 1);
   c.execute_script("DROP TABLE probe");
   EXPECT_THROW(c.query_one(read, {1}), std::exception);
+}
+
+// A transaction that only read ends at commit() without its connection waiting for the reply;
+// one that wrote learns there whether its COMMIT succeeded.
+TEST(DataLayer, CommitEndsTheTransactionAndReportsAFailedCommitOfWrites) {
+  TestServer server;
+  db::Connection& c = server.db();
+  c.execute_script(
+      "CREATE TABLE parent (id BIGINT PRIMARY KEY);"
+      "CREATE TABLE child (id BIGINT PRIMARY KEY, "
+      "parent_id BIGINT REFERENCES parent (id) DEFERRABLE INITIALLY DEFERRED)");
+  // The deferred key is checked at COMMIT, whichever call wrote the row.
+  const std::vector<std::function<void()>> writes = {
+      [&] { c.execute("INSERT INTO child (id, parent_id) VALUES (1, 99)"); },
+      [&] { c.insert("INSERT INTO child (id, parent_id) VALUES (2, 99)"); },
+  };
+  for (const auto& write : writes) {
+    db::Transaction tx(c);
+    write();
+    EXPECT_THROW(tx.commit(), db::Error);
+  }
+  EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM child"), 0);
+
+  {
+    db::Transaction tx(c, false);
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM parent"), 0);
+    tx.commit();
+  }
+  if (testing::engine_name() == "postgresql") {
+    // The read's lock on the table is gone: another connection takes the table for itself.
+    auto other = db::open(server.settings().database_url());
+    db::Transaction tx(*other);
+    other->execute_script(
+        "SET LOCAL lock_timeout = '5s'; LOCK TABLE parent IN ACCESS EXCLUSIVE MODE");
+    tx.commit();
+  }
+  // The connection goes on after a commit it did not wait for, reading and writing.
+  {
+    db::Transaction tx(c);
+    c.execute("INSERT INTO parent (id) VALUES (99)");
+    c.execute("INSERT INTO child (id, parent_id) VALUES (3, 99)");
+    tx.commit();
+  }
+  EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM child"), 1);
 }
 
 TEST(Concurrency, ParallelWritersAllSucceed) {

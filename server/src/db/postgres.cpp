@@ -61,17 +61,21 @@ class PostgresConnection final : public Connection {
   }
 
   std::int64_t execute(std::string_view sql, const Params& params) override {
+    wrote_ = true;
     Result res = run(sql, params);
     const char* tuples = PQcmdTuples(res.get());
     return tuples && *tuples ? std::stoll(tuples) : 0;
   }
 
   std::int64_t insert(std::string_view sql, const Params& params) override {
+    wrote_ = true;
     Rows rows = query(std::string(sql) + " RETURNING id", params);
     return rows.empty() ? 0 : rows.front().i64("id");
   }
 
   void execute_script(std::string_view sql) override {
+    settle();
+    wrote_ = true;
     std::string text(sql);
     if (std::exchange(begin_pending_, false)) text = "BEGIN; " + text;
     Result res(PQexec(conn_, text.c_str()));
@@ -80,9 +84,27 @@ class PostgresConnection final : public Connection {
 
   // BEGIN travels with the transaction's first statement instead of costing a round trip of
   // its own; a transaction that ran no statement sends nothing at all.
-  void begin(bool) override { begin_pending_ = true; }
+  void begin(bool) override {
+    begin_pending_ = true;
+    wrote_ = false;
+  }
+  // A transaction that only read (no execute, insert or script) has nothing a failed COMMIT could
+  // lose, so its COMMIT is sent without waiting for the reply: the database ends the transaction
+  // and releases its locks as soon as the COMMIT arrives, and the reply is read before the
+  // connection's next statement. A transaction that wrote waits for its COMMIT to succeed.
   void commit() override {
-    if (!std::exchange(begin_pending_, false)) execute_script("COMMIT");
+    if (std::exchange(begin_pending_, false)) return;
+    if (std::exchange(wrote_, false)) {
+      execute_script("COMMIT");
+      return;
+    }
+    if (PQenterPipelineMode(conn_) != 1 ||
+        PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) != 1 ||
+        PQpipelineSync(conn_) != 1) {
+      broken_ = true;
+      throw Error(Error::Kind::other, "PostgreSQL: " + std::string(PQerrorMessage(conn_)));
+    }
+    commit_sent_ = true;
   }
   void rollback() override {
     if (!std::exchange(begin_pending_, false)) execute_script("ROLLBACK");
@@ -100,6 +122,7 @@ class PostgresConnection final : public Connection {
   // more than one made for the given ones. Preparing a new statement, a pending BEGIN and the
   // release of statements no longer kept go to the database together with it, in one round trip.
   Result run(std::string_view sql, const Params& params) {
+    settle();
     std::string text = numbered_placeholders(sql);
     std::vector<std::string> storage(params.size());
     std::vector<const char*> values(params.size(), nullptr);
@@ -198,6 +221,20 @@ class PostgresConnection final : public Connection {
     return std::move(results.back());
   }
 
+  // Reads the reply to a COMMIT sent without waiting (see commit()). It fails only when the
+  // connection does; the connection is then not used again.
+  void settle() {
+    if (!std::exchange(commit_sent_, false)) return;
+    Result reply;
+    while (PGresult* r = PQgetResult(conn_)) reply.reset(r);
+    Result sync(PQgetResult(conn_));
+    if (!reply || PQresultStatus(reply.get()) != PGRES_COMMAND_OK || !sync ||
+        PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC || PQexitPipelineMode(conn_) != 1) {
+      broken_ = true;
+      throw Error(Error::Kind::other, "PostgreSQL: " + std::string(PQerrorMessage(conn_)));
+    }
+  }
+
   // True when a kept statement failed because its tables changed under it ("cached plan must
   // not change result type") or the database no longer holds it.
   static bool replanned(PGresult* res) {
@@ -241,6 +278,8 @@ class PostgresConnection final : public Connection {
   PGconn* conn_ = nullptr;
   bool broken_ = false;
   bool begin_pending_ = false;
+  bool wrote_ = false;        // the open transaction ran a statement that may write
+  bool commit_sent_ = false;  // a COMMIT's reply is still to be read
   std::unordered_map<std::string, Kept> kept_;
   std::list<std::string> recent_;     // texts of `kept_`, most recently run first
   std::vector<std::string> retired_;  // names of statements to release with the next batch

@@ -34,7 +34,10 @@ std::string bearer_token(const httplib::Request& req) {
 
 void send(httplib::Response& res, const Reply& reply) {
   res.status = 200;
-  res.set_content(reply.text(), "application/json; charset=utf-8");
+  // The answer is moved in rather than copied (httplib's set_content copies it): a list page is
+  // tens of kilobytes.
+  res.body = reply.text();
+  res.set_header("Content-Type", "application/json; charset=utf-8");
 }
 
 enum class BodyRead { complete, too_large, broken };
