@@ -9,6 +9,10 @@
 #   - measures the mean time of one request with one client (wrk -c1) and the mean time of the
 #     same SQL run directly against the database on one connection (direct.py), and prints both
 #     and their ratio;
+#   - during that one-client run, measures the CPU time the server used per request (on
+#     PostgreSQL with that of the database cluster's processes, which run the statements), and
+#     prints it and its ratio to the direct time: the request's cost without the time it spent
+#     in transit on the loopback and waiting in the benchmark's client;
 # then prints the query plans of every scenario's SQL.
 # LANXI_BENCH_DATA=DIR keeps the loaded databases there and reuses them on the next run (the
 # server applies any newer migrations at start); without it they live in a temporary folder.
@@ -42,6 +46,7 @@ else
 fi
 chmod 755 "$work"
 server_pid=""
+pg_pid=""
 pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
 if [ "$(id -u)" -eq 0 ]; then as_pg() { runuser -u postgres -- "$@"; }; else as_pg() { "$@"; }; fi
 cleanup() {
@@ -54,11 +59,24 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# CPU time (clock ticks) used so far by the server and, on PostgreSQL, by the cluster's
+# processes (the postmaster and its children: the server's connections among them).
+cpu_ticks() {
+  local pids=$server_pid total=0 p ticks
+  [ -z "$pg_pid" ] || pids="$pids $pg_pid $(pgrep -P "$pg_pid" | tr '\n' ' ' || true)"
+  for p in $pids; do
+    # A process may end between listing and reading; it then adds nothing.
+    ticks=$(awk '{ print $14 + $15 }' "/proc/$p/stat" 2>/dev/null) || ticks=0
+    total=$((total + ${ticks:-0}))
+  done
+  echo "$total"
+}
+
 free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
 }
 
-# Prints "rps p50_ms p99_ms mean_ms errors" from wrk's --latency report.
+# Prints "rps p50_ms p99_ms mean_ms errors requests" from wrk's --latency report.
 measure() {
   local token=$1 url=$2 clients=$3 duration=$4 report
   report=$(wrk -t"$((clients < 2 ? 1 : 2))" -c"$clients" -d"${duration}s" --timeout 30s --latency \
@@ -73,11 +91,12 @@ p50 = ms(re.search(r"^\s+50%\s+(\S+)", text, re.M).group(1))
 p99 = ms(re.search(r"^\s+99%\s+(\S+)", text, re.M).group(1))
 mean = ms(re.search(r"^\s+Latency\s+(\S+)", text, re.M).group(1))
 rps = float(re.search(r"Requests/sec:\s+([\d.]+)", text).group(1))
+requests = int(re.search(r"(\d+) requests in", text).group(1))
 errors = 0
 for pattern in (r"Non-2xx or 3xx responses: (\d+)", r"timeout (\d+)"):
     found = re.search(pattern, text)
     errors += int(found.group(1)) if found else 0
-print("%.1f %.2f %.2f %.3f %d" % (rps, p50, p99, mean, errors))
+print("%.1f %.2f %.2f %.3f %d %d" % (rps, p50, p99, mean, errors, requests))
 PY
 }
 
@@ -96,6 +115,7 @@ run_engine() {
     as_pg "$pg_bin/pg_ctl" -D "$work/pg/data" -l "$work/pg/server.log" -w \
       -o "-k $work/pg -c listen_addresses=127.0.0.1 -p $pg_port -c fsync=off -c shared_buffers=256MB" \
       start >/dev/null
+    pg_pid=$(head -1 "$work/pg/data/postmaster.pid")
     as_pg "$pg_bin/psql" -h 127.0.0.1 -p "$pg_port" -U lanxi -Atc \
       "SELECT 1 FROM pg_database WHERE datname = 'lanxi_bench'" postgres | grep -q 1 ||
       as_pg "$pg_bin/createdb" -h 127.0.0.1 -p "$pg_port" -U lanxi lanxi_bench
@@ -139,23 +159,30 @@ run_engine() {
   local type; type=$(grep -m1 '^CMAKE_BUILD_TYPE' "$build/CMakeCache.txt" | cut -d= -f2)
   echo "== $engine, build type ${type:-none (unoptimised)}, $(date -u +%F), $rows orders per kind, $log_rows rows per log," \
     "$connections clients, ${seconds}s per scenario, $(nproc) cores"
-  printf '%-34s %9s %9s %8s %8s %6s %9s %9s %6s\n' scenario total req/s p50_ms p99_ms errors \
-    one_ms direct_ms ratio
+  local tick; tick=$(getconf CLK_TCK)
+  printf '%-34s %9s %9s %8s %8s %6s %9s %9s %6s %8s %6s\n' scenario total req/s p50_ms p99_ms \
+    errors one_ms direct_ms ratio cpu_ms ratio
   while read -r index account path; do
-    local total result one direct ratio
+    local total result one direct ratio before after requests cpu cpu_ratio
     total=$(python3 "$here/scenarios.py" check "$base" "${tokens[$account]}" "$path")
     # A second unmeasured first: the figures are of a server in use, not of its first requests
     # (each request thread opens its database connection and prepares its statements once).
     measure "${tokens[$account]}" "$base$path" "$connections" 1 >/dev/null
     result=$(measure "${tokens[$account]}" "$base$path" "$connections" "$seconds")
-    read -r rps p50 p99 _ errors <<<"$result"
-    one=$(measure "${tokens[$account]}" "$base$path" 1 3 | cut -d' ' -f4)
+    read -r rps p50 p99 _ errors _ <<<"$result"
+    before=$(cpu_ticks)
+    read -r _ _ _ one _ requests <<<"$(measure "${tokens[$account]}" "$base$path" 1 3)"
+    after=$(cpu_ticks)
+    cpu=$(python3 -c "print('%.3f' % (($after - $before) * 1000 / $tick / $requests))")
     direct=$(cd "$here" && python3 direct.py time "$target" "$store1" "$index")
-    ratio=-
-    [ "$direct" = - ] || ratio=$(python3 -c "print('%.2f' % ($one / $direct))")
-    printf '%-34s %9s %9s %8s %8s %6s %9s %9s %6s\n' \
+    ratio=- cpu_ratio=-
+    if [ "$direct" != - ]; then
+      ratio=$(python3 -c "print('%.2f' % ($one / $direct))")
+      cpu_ratio=$(python3 -c "print('%.2f' % ($cpu / $direct))")
+    fi
+    printf '%-34s %9s %9s %8s %8s %6s %9s %9s %6s %8s %6s\n' \
       "$(python3 "$here/scenarios.py" name "$index" | cut -c1-34)" "$total" "$rps" "$p50" "$p99" \
-      "$errors" "$one" "$direct" "$ratio"
+      "$errors" "$one" "$direct" "$ratio" "$cpu" "$cpu_ratio"
   done < <(python3 "$here/scenarios.py" list)
 
   kill "$server_pid" && wait "$server_pid" 2>/dev/null || true
@@ -165,6 +192,7 @@ run_engine() {
   (cd "$here" && python3 direct.py plans "$target" "$store1")
   if [ "$engine" = postgresql ]; then
     as_pg "$pg_bin/pg_ctl" -D "$work/pg/data" -m fast stop >/dev/null
+    pg_pid=""
   fi
 }
 
