@@ -121,6 +121,11 @@ Server::Server(const Settings& settings, const Registry& registry, db::Pool& poo
   // Without it an answer's header and body writes meet Nagle's algorithm and the client's
   // delayed acknowledgement: every answer on a kept-alive connection would wait ~40 ms.
   server_->set_tcp_nodelay(true);
+  // httplib closes a kept-alive connection after five requests by default, and the client then
+  // connects again (with TLS, a new handshake): on loopback that made every request about a
+  // quarter slower. A connection still gives up its request thread after 100 requests, so a
+  // client that never pauses cannot keep one for itself.
+  server_->set_keep_alive_max_count(100);
   // httplib's own default also sets SO_REUSEPORT, with which a second server started on the same
   // port (an old instance still running, another database) silently takes half the
   // connections. Only a quick restart over the old connections' TIME_WAIT is allowed.
