@@ -116,8 +116,8 @@ class Connection {
   // Transactions: see Transaction. `immediate` takes the write lock at once on SQLite,
   // which avoids the deadlock of two readers upgrading to writers.
   virtual void begin(bool immediate) = 0;
-  virtual void commit() { execute_script("COMMIT"); }
-  virtual void rollback() { execute_script("ROLLBACK"); }
+  virtual void commit() = 0;
+  virtual void rollback() = 0;
 };
 
 // RAII transaction: rolls back unless commit() was called.
