@@ -27,8 +27,12 @@ class Database:
         if self.sqlite:  # the server's reading set-up
             self.sqlite.execute("PRAGMA mmap_size=2147418112")
 
-    def scalar(self, sql):
-        return int(self.column(sql)[0])
+    def row(self, sql):
+        if self.sqlite:
+            return [str(value) for value in self.sqlite.execute(sql).fetchone()]
+        out = subprocess.run(["psql", "-At", "-c", sql, self.target], check=True,
+                             capture_output=True, text=True).stdout
+        return out.strip().split("|")
 
     def column(self, sql):
         if self.sqlite:
@@ -43,8 +47,8 @@ class Database:
         probes = [fill(p) for p in scenario["probes"]]
         rarest, also = "", ""
         if probes:
-            counted = sorted((self.scalar(p), re.search(r"gram = '([^']*)'", p).group(1))
-                             for p in probes)
+            counted = sorted((int(count), gram) for p in probes for count, gram in
+                             zip(self.row(p), re.findall(r"gram = '([^']*)'", p)))
             rarest = counted[0][1]
             if (not self.sqlite and counted[0][0] > 0 and len(counted) > 1
                     and counted[1][0] < scenarios.PROBE_LIMIT):
@@ -97,8 +101,8 @@ def main():
     elif command == "plans":
         for scenario in every:
             for sql in db.statements(scenario, store1):
-                if sql.startswith("SELECT COUNT(*) FROM (SELECT 1 FROM"):
-                    continue  # a name probe: a bounded read of one index range
+                if sql.startswith("SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM"):
+                    continue  # the name probes: bounded reads of one index range each
                 print("== %s\n%s\n%s" % (scenario["name"], sql, db.plan(sql)))
 
 

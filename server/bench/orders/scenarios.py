@@ -27,8 +27,10 @@ def name_condition(kind, column, text):
     chars = characters(text)
     pairs = sorted({chars[i] + chars[i + 1] for i in range(len(chars) - 1)})
     table = "%s_order_name_gram" % kind
-    probes = ["SELECT COUNT(*) FROM (SELECT 1 FROM %s WHERE field = '%s' AND gram = '%s' LIMIT %d) "
-              "probe" % (table, column, pair, PROBE_LIMIT) for pair in pairs]
+    # One statement counts every pair (the bench's names are far under the server's 64 a time).
+    probes = ["SELECT " + ", ".join(
+        "(SELECT COUNT(*) FROM (SELECT 1 FROM %s WHERE field = '%s' AND gram = '%s' LIMIT %d) "
+        "probe)" % (table, column, pair, PROBE_LIMIT) for pair in pairs)]
     # The bench picks the rarest pair the way the server does, from the probes' answers; on
     # PostgreSQL, {also} adds the next rarest pair's candidates when they too are few.
     condition = ("(id IN (SELECT order_ref FROM %s WHERE field = '%s' AND gram = '{rarest}'"

@@ -34,6 +34,26 @@ TEST(OrderList, PartnerPhoneMatchesWholeNumberOrLastFourDigits) {
   }
 }
 
+// A long name is looked up through many pairs of characters, counted a few dozen per statement.
+TEST(OrderList, ALongNameIsFoundThroughAllItsPairs) {
+  TestServer server;
+  clearOrders(server);
+  Client store(server);
+  store.sign_in("store1");
+  std::string name;  // 100 different characters, so 99 different pairs
+  for (char32_t c = 0x4E00; c < 0x4E00 + 100 * 7; c += 7) {
+    name += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+             static_cast<char>(0x80 | (c & 0x3F))};
+  }
+  place(store, server, "okglass", okglassBody({{"customerName", name}}));
+  place(store, server, "okglass", okglassBody({{"customerName", "王芳"}}));
+  const std::string inner = name.substr(3 * 5, 3 * 90);
+  for (const auto& [filter, names] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {inner, {name}}, {name, {name}}, {name + "王", {}}, {inner + "芳", {}}}) {
+    EXPECT_EQ(namesOf(listRows(store, "okglass", {{"customerName", filter}})), names) << filter;
+  }
+}
+
 TEST(OrderList, AnEndDateAtMidnightTakesInTheWholeDay) {
   TestServer server;
   clearOrders(server);

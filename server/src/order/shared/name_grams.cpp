@@ -8,6 +8,9 @@ namespace {
 
 // Sampled per piece when choosing the rarest one: enough to tell a rare piece from a common one.
 constexpr int kProbeLimit = 1000;
+// Pairs counted by one statement: a statement's select list is bounded (1,664 entries on
+// PostgreSQL), and a filter text may be 2,000 characters long.
+constexpr std::size_t kProbesPerStatement = 64;
 
 std::string gramTable(OrderKind kind) { return std::string(kindTable(kind)) + "_name_gram"; }
 
@@ -128,11 +131,12 @@ Condition nameCandidates(db::Connection& db, OrderKind kind, std::string_view co
     return {select + "gram >= ? AND gram < ?)", {column, chars[0], next}};
   }
   // The candidates of a piece, counted up to the probe's limit.
-  const auto probe = [&db, table, column = std::string(column)](const std::string& pair) {
-    return db.scalar("SELECT COUNT(*) FROM (SELECT 1 FROM " + table +
-                         " WHERE field = ? AND gram = ? LIMIT " + std::to_string(kProbeLimit) +
-                         ") probe",
-                     {column, pair});
+  const auto probeOf = [table] {
+    return "(SELECT COUNT(*) FROM (SELECT 1 FROM " + table +
+           " WHERE field = ? AND gram = ? LIMIT " + std::to_string(kProbeLimit) + ") probe)";
+  };
+  const auto probe = [&db, probeOf, column = std::string(column)](const std::string& pair) {
+    return db.scalar("SELECT " + probeOf(), {column, pair});
   };
   // A text of one pair without ASCII letters is found exactly by its piece: no case folding
   // sets the two apart on either engine. There is no rarer piece to choose, so its candidates
@@ -153,10 +157,22 @@ Condition nameCandidates(db::Connection& db, OrderKind kind, std::string_view co
   std::vector<std::string> pairs;
   for (std::size_t i = 0; i + 1 < chars.size(); ++i) pairs.push_back(chars[i] + chars[i + 1]);
   pairs = sortedUnique(std::move(pairs));
+  // The pairs are counted together, one round trip for up to kProbesPerStatement of them; a
+  // pair without candidates ends the counting (nothing can match).
   std::vector<std::pair<std::int64_t, std::string>> counted;  // candidates of each pair
-  for (const std::string& pair : pairs) {
-    counted.emplace_back(probe(pair), pair);
-    if (counted.back().first == 0) break;
+  for (std::size_t first = 0; first < pairs.size(); first += kProbesPerStatement) {
+    const std::size_t end = std::min(pairs.size(), first + kProbesPerStatement);
+    std::string probes;
+    db::Params params;
+    for (std::size_t i = first; i < end; ++i) {
+      probes += (i == first ? "SELECT " : ", ") + probeOf();
+      params.insert(params.end(), {std::string(column), pairs[i]});
+    }
+    const db::Row counts = *db.query_one(probes, params);
+    for (std::size_t i = first; i < end; ++i) {
+      counted.emplace_back(db::integer_of(counts.at(i - first)), pairs[i]);
+    }
+    if (std::min_element(counted.begin(), counted.end())->first == 0) break;
   }
   std::sort(counted.begin(), counted.end());
   const auto& [fewest, rarest] = counted.front();
