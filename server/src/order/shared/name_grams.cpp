@@ -1,6 +1,7 @@
 #include "order/shared/name_grams.hpp"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 namespace lanxi::order {
@@ -130,13 +131,21 @@ Condition nameCandidates(db::Connection& db, OrderKind kind, std::string_view co
     if (next.empty()) return {select + "gram >= ?)", {column, chars[0]}};
     return {select + "gram >= ? AND gram < ?)", {column, chars[0], next}};
   }
-  // The candidates of a piece, counted up to the probe's limit.
-  const auto probeOf = [table] {
-    return "(SELECT COUNT(*) FROM (SELECT 1 FROM " + table +
-           " WHERE field = ? AND gram = ? LIMIT " + std::to_string(kProbeLimit) + ") probe)";
-  };
-  const auto probe = [&db, probeOf, column = std::string(column)](const std::string& pair) {
-    return db.scalar("SELECT " + probeOf(), {column, pair});
+  // The candidates of each of `some` pairs, counted up to the probe's limit, by one statement.
+  const auto countPairs = [&db, table,
+                           column = std::string(column)](std::span<const std::string> some) {
+    std::string sql;
+    db::Params params;
+    for (const std::string& pair : some) {
+      sql += sql.empty() ? "SELECT " : ", ";
+      sql += "(SELECT COUNT(*) FROM (SELECT 1 FROM " + table +
+             " WHERE field = ? AND gram = ? LIMIT " + std::to_string(kProbeLimit) + ") probe)";
+      params.insert(params.end(), {column, pair});
+    }
+    const db::Row row = *db.query_one(sql, params);
+    std::vector<std::int64_t> counts;
+    for (std::size_t i = 0; i < some.size(); ++i) counts.push_back(db::integer_of(row.at(i)));
+    return counts;
   };
   // A text of one pair without ASCII letters is found exactly by its piece: no case folding
   // sets the two apart on either engine. There is no rarer piece to choose, so its candidates
@@ -147,7 +156,7 @@ Condition nameCandidates(db::Connection& db, OrderKind kind, std::string_view co
   if (chars.size() == 2 && !letter(chars[0]) && !letter(chars[1])) {
     const std::string pair = chars[0] + chars[1];
     Condition condition{select + "gram = ?)", {column, pair}};
-    condition.few = [probe, pair] { return probe(pair) < kProbeLimit; };
+    condition.few = [countPairs, pair] { return countPairs({&pair, 1}).front() < kProbeLimit; };
     condition.matches =
         "SELECT order_ref AS id, dept_id, status, status_priority, create_time FROM " + table +
         " WHERE field = ? AND gram = ?";
@@ -161,17 +170,10 @@ Condition nameCandidates(db::Connection& db, OrderKind kind, std::string_view co
   // pair without candidates ends the counting (nothing can match).
   std::vector<std::pair<std::int64_t, std::string>> counted;  // candidates of each pair
   for (std::size_t first = 0; first < pairs.size(); first += kProbesPerStatement) {
-    const std::size_t end = std::min(pairs.size(), first + kProbesPerStatement);
-    std::string probes;
-    db::Params params;
-    for (std::size_t i = first; i < end; ++i) {
-      probes += (i == first ? "SELECT " : ", ") + probeOf();
-      params.insert(params.end(), {std::string(column), pairs[i]});
-    }
-    const db::Row counts = *db.query_one(probes, params);
-    for (std::size_t i = first; i < end; ++i) {
-      counted.emplace_back(db::integer_of(counts.at(i - first)), pairs[i]);
-    }
+    const std::span<const std::string> some(pairs.data() + first,
+                                            std::min(kProbesPerStatement, pairs.size() - first));
+    const std::vector<std::int64_t> counts = countPairs(some);
+    for (std::size_t i = 0; i < some.size(); ++i) counted.emplace_back(counts[i], some[i]);
     if (std::min_element(counted.begin(), counted.end())->first == 0) break;
   }
   std::sort(counted.begin(), counted.end());
