@@ -1,14 +1,15 @@
-// Fuzz target over what the server does with a request before an operation runs: decoding the
-// query, parsing and checking the JSON body, and the operation log's masked, UTF-8-safe copies
-// of both. Input: the query text, a newline, then the body.
-#include <httplib.h>
-
+// Fuzz target over what the server does with a request before an operation runs: reading it off
+// the wire (Beast's parser with the capped body, fed in two pieces), decoding the path and query,
+// reading a multipart form, parsing and checking the JSON body, and the operation log's masked,
+// UTF-8-safe copies of both. Input: the bytes of one HTTP request.
+#include <boost/asio/buffer.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
+#include "http/request_reader.hpp"
 #include "http/request_text.hpp"
 #include "util/text.hpp"
 
@@ -19,19 +20,41 @@ void require(bool holds) {
   if (!holds) __builtin_trap();
 }
 
+constexpr std::size_t kBodyLimit = 64 * 1024;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::size_t newline = input.find('\n');
-  const std::string query(input.substr(0, newline));
-  const std::string_view body =
-      newline == std::string_view::npos ? std::string_view() : input.substr(newline + 1);
+  lanxi::http::RequestParser parser;
+  lanxi::http::prepare(parser, 16 * 1024);
+  lanxi::http::Request req;
+  // Two pieces, as a request arrives in more than one read; what the parser leaves waits for
+  // the next piece. The body's limit is set once the head is read, as the connections do.
+  std::string pending;
+  bool head_read = false;
+  for (const std::string_view piece : {input.substr(0, size / 2), input.substr(size / 2)}) {
+    pending.append(piece);
+    while (!parser.is_done()) {
+      boost::system::error_code ec;
+      const std::size_t used = parser.put(boost::asio::buffer(pending), ec);
+      pending.erase(0, used);
+      if (ec == boost::beast::http::error::need_more) break;
+      if (ec) return 0;
+      if (!head_read && parser.is_header_done()) {
+        head_read = true;
+        lanxi::http::head_of(parser.get(), req);
+        lanxi::http::set_body_limit(parser, kBodyLimit);
+      }
+      if (used == 0) break;
+    }
+  }
+  if (!parser.is_done()) return 0;
+  auto& body_value = parser.get().body();
+  require(body_value.data.size() <= kBodyLimit);
+  require(!body_value.too_large || body_value.data.empty());
+  req.body = std::move(body_value.data);
 
-  httplib::Request req;
-  req.method = "POST";
-  req.path = "/api/v1/system/login";
-  httplib::detail::parse_query_text(query, req.params);
   // A query is refused exactly when a key or value is not well-formed UTF-8 or holds a NUL.
   bool query_ok = true;
   for (const auto& [key, value] : req.params) {
@@ -41,8 +64,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(query_ok == !lanxi::http::check_query(req.params).has_value());
 
   nlohmann::json parsed;
-  const bool body_ok = !lanxi::http::parse_body(body, parsed).has_value();
-  require(body_ok || parsed.is_null());
+  if (req.is_multipart_form_data()) {
+    const auto form =
+        lanxi::http::parse_multipart(req.get_header_value("Content-Type"), req.body, req.files);
+    require(req.files.size() <= lanxi::http::kMaxFormParts);
+    std::size_t kept = 0;
+    for (const auto& [name, part] : req.files) kept += part.content.size() + part.name.size();
+    require(kept <= req.body.size());
+    if (form == lanxi::http::FormRead::complete) lanxi::http::check_form_fields(req.files);
+    req.body.clear();
+  } else {
+    const bool body_ok = !lanxi::http::parse_body(req.body, parsed).has_value();
+    require(body_ok || parsed.is_null());
+    if (body_ok && parsed.is_object() && parsed.contains("password") &&
+        !parsed["password"].is_null()) {
+      require(lanxi::http::logged_params(req, parsed)["password"] == "******");
+    }
+  }
 
   // The operation log's copies are written for refused requests too, so they must hold for any
   // input: valid UTF-8 that a PostgreSQL text column takes, secrets masked.
@@ -51,10 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string params = lanxi::http::logged_params(req, parsed)
                                  .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   require(lanxi::util::valid_utf8(params));
-  if (body_ok && parsed.is_object() && parsed.contains("password") &&
-      !parsed["password"].is_null()) {
-    require(lanxi::http::logged_params(req, parsed)["password"] == "******");
-  }
   const std::string clipped = lanxi::util::clip_utf8(params, size % 257);
   require(clipped.size() <= size % 257 && lanxi::util::valid_utf8(clipped));
   require(lanxi::util::valid_utf8(lanxi::util::repair_utf8(input)));

@@ -84,6 +84,17 @@ const std::map<std::string, Setter>& setters() {
     number("email_code_interval_seconds", &Settings::email_code_interval_seconds);
     number("upload_max_bytes", &Settings::upload_max_bytes);
     number("body_max_bytes", &Settings::body_max_bytes);
+    t["io_threads"] = [](Settings& s, const std::string& v) {
+      s.io_threads = static_cast<int>(std::clamp<std::int64_t>(parse_int("io_threads", v), 1, 64));
+    };
+    number("head_timeout_seconds", &Settings::head_timeout_seconds);
+    number("body_min_bytes_per_second", &Settings::body_min_bytes_per_second);
+    number("body_grace_seconds", &Settings::body_grace_seconds);
+    number("tls_handshake_timeout_seconds", &Settings::tls_handshake_timeout_seconds);
+    number("keep_alive_idle_seconds", &Settings::keep_alive_idle_seconds);
+    number("connections_per_address", &Settings::connections_per_address);
+    number("connections_max", &Settings::connections_max);
+    number("stop_drain_seconds", &Settings::stop_drain_seconds);
     return t;
   }();
   return table;
@@ -194,6 +205,17 @@ void validate(const Settings& s) {
   if (at == std::string::npos || at == 0 || at + 1 == s.smtp_from.size() ||
       s.smtp_from.find_first_of(" <>\r\n\"") != std::string::npos) {
     throw std::invalid_argument("smtp_from is not a valid address");
+  }
+  for (const auto& [key, value] :
+       {std::pair{"head_timeout_seconds", s.head_timeout_seconds},
+        {"body_min_bytes_per_second", s.body_min_bytes_per_second},
+        {"body_grace_seconds", s.body_grace_seconds},
+        {"tls_handshake_timeout_seconds", s.tls_handshake_timeout_seconds},
+        {"keep_alive_idle_seconds", s.keep_alive_idle_seconds},
+        {"connections_per_address", s.connections_per_address},
+        {"connections_max", s.connections_max},
+        {"stop_drain_seconds", s.stop_drain_seconds}}) {
+    if (value < 1) throw std::invalid_argument(std::string(key) + " must be at least 1");
   }
 }
 

@@ -18,6 +18,7 @@ struct Settings {
   std::string tls_cert;
   std::string tls_key;
   int threads = 16;
+  int io_threads = 1;      // event-loop threads that read requests and write answers
   int db_connections = 0;  // 0: chosen by the database engine, see connection_count()
 
   std::string smtp_url;  // e.g. smtp://mail.example:587 or smtps://…; empty: write to outbox
@@ -40,6 +41,16 @@ struct Settings {
 
   std::int64_t upload_max_bytes = 2 * 1024 * 1024;
   std::int64_t body_max_bytes = 8 * 1024 * 1024;
+
+  // Connections: deadlines of each phase and caps on how many may be open.
+  std::int64_t head_timeout_seconds = 10;  // the whole request head, from its first byte
+  std::int64_t body_min_bytes_per_second = 16 * 1024;  // average, after the grace
+  std::int64_t body_grace_seconds = 5;
+  std::int64_t tls_handshake_timeout_seconds = 10;
+  std::int64_t keep_alive_idle_seconds = 60;
+  std::int64_t connections_per_address = 256;
+  std::int64_t connections_max = 20'000;
+  std::int64_t stop_drain_seconds = 10;  // requests in progress at a stop
 
   std::string seed_password;  // LANXI_SEED_PASSWORD; empty: generated and printed once
 

@@ -2,8 +2,6 @@
 // connection inside the request's transaction, and the settings.
 #pragma once
 
-#include <httplib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -16,6 +14,7 @@
 #include "config/settings.hpp"
 #include "db/db.hpp"
 #include "http/reply.hpp"
+#include "http/request.hpp"
 
 namespace lanxi::http {
 
@@ -31,15 +30,15 @@ inline constexpr std::size_t kMaxFieldLength = 2000;
 
 class Context {
  public:
-  Context(const httplib::Request& request, const Settings& settings, db::Connection& db,
-          nlohmann::json body, std::string client_ip)
+  Context(const Request& request, const Settings& settings, db::Connection& db, nlohmann::json body,
+          std::string client_ip)
       : request(request),
         settings(settings),
         db(db),
         body(std::move(body)),
         client_ip(std::move(client_ip)) {}
 
-  const httplib::Request& request;
+  const Request& request;
   const Settings& settings;
   db::Connection& db;
   const nlohmann::json body;  // the JSON body; null when the request has none

@@ -1,8 +1,6 @@
 // Requests an attacker would send: deep bodies, bodies over the limit in every framing, reads
 // with bodies, text that is not UTF-8, and an operation log that cannot be written.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -64,20 +62,7 @@ TEST(HostileInput, DeepBodiesAreRefusedBeforeAnythingWalksThem) {
 
 // A connection to the server on `port` whose reads give up after ten seconds without a byte, or
 // -1.
-int connected(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  timeval timeout{10, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  return fd;
-}
+int connected(int port) { return testing::raw_connection(port); }
 
 // A raw HTTP/1.1 exchange on a connection of its own: sends `request` and reads the answer until
 // the server closes (the request asks it to) or ten seconds pass without a byte.

@@ -16,7 +16,7 @@ std::string clip(const std::string& text, std::size_t limit) {
 
 }  // namespace
 
-void write_oper_log(db::Connection& db, const Route& route, const httplib::Request& req,
+void write_oper_log(db::Connection& db, const Route& route, const Request& req,
                     const nlohmann::json& body, const std::string& client_ip,
                     const auth::Principal* user, const Reply& reply) {
   // The answer is kept as code and message only: data may carry tokens or personal records.

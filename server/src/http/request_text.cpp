@@ -95,14 +95,14 @@ std::optional<std::string> parse_body(std::string_view text, json& out) {
   return std::nullopt;
 }
 
-std::optional<std::string> check_query(const httplib::Params& params) {
+std::optional<std::string> check_query(const Params& params) {
   for (const auto& [key, value] : params) {
     if (!acceptable_text(key) || !acceptable_text(value)) return bad_text(key);
   }
   return std::nullopt;
 }
 
-std::optional<std::string> check_form_fields(const httplib::MultipartFormDataMap& files) {
+std::optional<std::string> check_form_fields(const FormParts& files) {
   for (const auto& [name, part] : files) {
     if (!acceptable_text(name) || !acceptable_text(part.filename) ||
         (part.filename.empty() && !acceptable_text(part.content))) {
@@ -132,7 +132,7 @@ json mask_secrets(json value) {
   return value;
 }
 
-json logged_params(const httplib::Request& req, const json& body) {
+json logged_params(const Request& req, const json& body) {
   json out = json::object();
   if (req.is_multipart_form_data()) {
     for (const auto& [name, part] : req.files) {
@@ -157,7 +157,7 @@ json logged_params(const httplib::Request& req, const json& body) {
   return mask_secrets(std::move(out));
 }
 
-std::string logged_url(const httplib::Request& req) {
+std::string logged_url(const Request& req) {
   std::string url = req.path;
   char separator = '?';
   for (const auto& [k, v] : req.params) {

@@ -4,8 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <regex>
-#include <set>
+#include <optional>
 #include <thread>
 
 #include "auth/session.hpp"
@@ -19,7 +18,7 @@ namespace {
 constexpr const char* kDesktopOrigin = "lanxi://localhost";
 constexpr int kAttempts = 4;  // runs of one operation when the database reports contention
 
-std::string bearer_token(const httplib::Request& req) {
+std::string bearer_token(const Request& req) {
   std::string header = req.get_header_value("Authorization");
   constexpr std::string_view prefix = "Bearer ";
   if (header.size() > prefix.size() && header.compare(0, prefix.size(), prefix) == 0) {
@@ -32,63 +31,10 @@ std::string bearer_token(const httplib::Request& req) {
   return {};
 }
 
-void send(httplib::Response& res, const Reply& reply) {
+void send(Response& res, const Reply& reply) {
   res.status = 200;
-  // The answer is moved in rather than copied (httplib's set_content copies it): a list page is
-  // tens of kilobytes.
   res.body = reply.text();
   res.set_header("Content-Type", "application/json; charset=utf-8");
-}
-
-enum class BodyRead { complete, too_large, broken };
-
-// Reads the body of `req` through `reader` however it is framed (a length, chunks, a multipart
-// form), keeping at most `limit` bytes: a multipart form goes into `req.files` (at most 64
-// parts), anything else into `req.body`. A larger body is read to its end and dropped, so memory
-// stays flat and the connection stays in step; the library itself drains a declared length
-// over the limit and answers 413.
-BodyRead read_body(httplib::Request& req, const httplib::ContentReader& reader, std::size_t limit,
-                   const httplib::Response& res) {
-  constexpr std::size_t kMaxParts = 64;
-  std::size_t total = 0;
-  bool too_large = false;
-  const auto keep = [&](std::string& into, const char* data, std::size_t n) {
-    total += n;
-    if (!too_large && total > limit) {
-      too_large = true;
-      req.body = std::string();
-      req.files.clear();
-    }
-    if (!too_large) into.append(data, n);
-    return true;
-  };
-  bool complete = false;
-  if (req.is_multipart_form_data()) {
-    std::string dropped;
-    std::string* part = &dropped;
-    complete = reader(
-        [&](const httplib::MultipartFormData& header) {
-          if (req.files.size() >= kMaxParts) too_large = true;
-          part = too_large ? &dropped : &req.files.emplace(header.name, header)->second.content;
-          return true;
-        },
-        [&](const char* data, std::size_t n) {
-          keep(*part, data, n);
-          dropped.clear();
-          return true;
-        });
-  } else {
-    complete = reader([&](const char* data, std::size_t n) { return keep(req.body, data, n); });
-  }
-  if (too_large || res.status == 413) return BodyRead::too_large;
-  return complete ? BodyRead::complete : BodyRead::broken;
-}
-
-// The answer to a body that cannot be taken: 413 when it is too large, 400 when it broke off or
-// is malformed (the connection is then out of step, so it is closed).
-void refuse_body(BodyRead read, httplib::Response& res) {
-  res.status = read == BodyRead::too_large ? 413 : 400;
-  if (read == BodyRead::broken) res.set_header("Connection", "close");
 }
 
 const char* image_type(const std::string& extension) {
@@ -99,68 +45,72 @@ const char* image_type(const std::string& extension) {
   return nullptr;
 }
 
+// The stored name in an upload's path ("/upload/<32 hex digits>.png"), or "" for another path.
+std::string upload_name(const std::string& path) {
+  constexpr std::string_view prefix = "/upload/";
+  if (!path.starts_with(prefix)) return {};
+  const std::string name = path.substr(prefix.size());
+  const std::size_t dot = name.find('.');
+  if (dot != 32 || !image_type(name.substr(dot))) return {};
+  const bool hex = std::all_of(name.begin(), name.begin() + 32, [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+  });
+  return hex ? name : std::string();
+}
+
+std::optional<Method> method_of(const std::string& name) {
+  if (name == "GET" || name == "HEAD") return Method::get;
+  if (name == "POST") return Method::post;
+  if (name == "PUT") return Method::put;
+  if (name == "DELETE") return Method::del;
+  return std::nullopt;
+}
+
+ListenerLimits limits_of(const Settings& settings) {
+  using std::chrono::seconds;
+  ListenerLimits limits;
+  limits.head = seconds(settings.head_timeout_seconds);
+  limits.body_grace = seconds(settings.body_grace_seconds);
+  limits.body_min_rate = static_cast<std::size_t>(settings.body_min_bytes_per_second);
+  limits.tls_handshake = seconds(settings.tls_handshake_timeout_seconds);
+  limits.idle = seconds(settings.keep_alive_idle_seconds);
+  limits.write = seconds(settings.keep_alive_idle_seconds);
+  limits.drain = seconds(settings.stop_drain_seconds);
+  limits.per_address = static_cast<std::size_t>(settings.connections_per_address);
+  limits.total = static_cast<std::size_t>(settings.connections_max);
+  limits.io_threads = settings.io_threads;
+  // A request at work holds a database connection, so there are as many workers as those.
+  limits.workers = static_cast<int>(settings.connection_count());
+  return limits;
+}
+
 }  // namespace
 
 Server::Server(const Settings& settings, const Registry& registry, db::Pool& pool)
     : settings_(settings), registry_(registry), pool_(pool) {
-  if (!settings.tls_cert.empty() || !settings.tls_key.empty()) {
-    auto tls =
-        std::make_unique<httplib::SSLServer>(settings.tls_cert.c_str(), settings.tls_key.c_str());
-    if (!tls->is_valid()) {
-      throw std::runtime_error("cannot load the TLS certificate " + settings.tls_cert +
-                               " and key " + settings.tls_key);
-    }
-    server_ = std::move(tls);
-  } else {
-    server_ = std::make_unique<httplib::Server>();
-  }
-  int threads = settings.threads;
-  // httplib owns the queue it gets from this factory.
-  server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  server_->set_payload_max_length(static_cast<std::size_t>(settings.body_max_bytes));
-  // Without it an answer's header and body writes meet Nagle's algorithm and the client's
-  // delayed acknowledgement: every answer on a kept-alive connection would wait ~40 ms.
-  server_->set_tcp_nodelay(true);
-  // httplib closes a kept-alive connection after five requests by default, and the client then
-  // connects again (with TLS, a new handshake): on loopback that made every request about a
-  // quarter slower. A connection still gives up its request thread after 100 requests, so a
-  // client that never pauses cannot keep one for itself.
-  server_->set_keep_alive_max_count(100);
-  // httplib's own default also sets SO_REUSEPORT, with which a second server started on the same
-  // port (an old instance still running, another database) silently takes half the
-  // connections. Only a quick restart over the old connections' TIME_WAIT is allowed.
-  server_->set_socket_options([this](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    listening_ = sock;
-  });
   install_routes();
+  const TlsFiles tls{settings.tls_cert, settings.tls_key};
+  const bool secure = !settings.tls_cert.empty() || !settings.tls_key.empty();
+  listener_ = std::make_unique<Listener>(
+      limits_of(settings), secure ? &tls : nullptr,
+      [this](const Request& req) -> std::size_t {
+        const Route* route = route_of(req);
+        return route && route->method != Method::get
+                   ? static_cast<std::size_t>(settings_.body_max_bytes)
+                   : 0;
+      },
+      [this](Request& req, bool too_large, Response& res) { answer(req, too_large, res); });
 }
 
 Server::~Server() { stop(); }
 
-int Server::bind() {
-  std::string host = settings_.host();
-  int port = settings_.port();
-  const int bound = port == 0                           ? server_->bind_to_any_port(host)
-                    : server_->bind_to_port(host, port) ? port
-                                                        : -1;
-  // httplib listens with a queue of five connections. Clients reconnect every few requests (a
-  // kept-alive connection serves up to five), so a busy office's clients often knock together;
-  // the system drops what does not fit the queue, and a dropped client tries again only after a
-  // second, then two more. Listening again on the bound socket only lengthens its queue.
-  constexpr int kListenQueue = 1024;
-  if (bound > 0) ::listen(listening_, kListenQueue);
-  return bound;
-}
+int Server::bind() { return listener_->bind(settings_.host(), settings_.port()); }
 
-bool Server::run() { return server_->listen_after_bind(); }
+bool Server::run() { return listener_->run(); }
 
-void Server::stop() {
-  if (server_) server_->stop();
-}
+void Server::stop() { listener_->stop(); }
 
-void Server::allow_cors(const httplib::Request& req, httplib::Response& res) const {
+void Server::allow_cors(const Request& req, Response& res) const {
   std::string origin = req.get_header_value("Origin");
   if (origin.empty()) return;
   bool allowed = origin == kDesktopOrigin ||
@@ -180,84 +130,65 @@ const Route* Server::route_of(Method method, const std::string& path) const {
   return found == routes.end() ? nullptr : found->second;
 }
 
+const Route* Server::route_of(const Request& req) const {
+  const std::optional<Method> method = method_of(req.method);
+  return method ? route_of(*method, req.path) : nullptr;
+}
+
 void Server::install_routes() {
   for (const Route& route : registry_.routes()) {
     if (route.path.starts_with("/api/v1/test/") && !settings_.test_hooks) continue;
     routes_[static_cast<std::size_t>(route.method)].emplace(route.path, &route);  // first wins
   }
-  // The library tries its patterns one after the other, each as a regular expression; the
-  // operations' paths are literal, so each method has one pattern for all of them and the path
-  // is looked up here (reads skip the patterns altogether: see below).
-  const auto limit = static_cast<std::size_t>(settings_.body_max_bytes);
-  // The body is read here, not by the library, so that every framing of it (a length, chunks, a
-  // multipart form) is held to the same limit while it arrives. Unknown paths: the body is read
-  // past (nothing kept), then 404.
-  const auto with_body = [this, limit](std::optional<Method> method) {
-    return [this, limit, method](const httplib::Request& req, httplib::Response& res,
-                                 const httplib::ContentReader& reader) {
-      const Route* route = method ? route_of(*method, req.path) : nullptr;
-      httplib::Request full = req;
-      const BodyRead read = read_body(full, reader, route ? limit : 0, res);
-      if (route && read == BodyRead::complete) {
-        handle(*route, full, res);
-      } else if (read == BodyRead::broken || (route && read == BodyRead::too_large)) {
-        refuse_body(read, res);
-      } else {
-        res.status = 404;
-      }
-    };
-  };
-  server_->Post(".*", with_body(Method::post));
-  server_->Put(".*", with_body(Method::put));
-  server_->Delete(".*", with_body(Method::del));
-  server_->Patch(".*", with_body(std::nullopt));  // no operation uses it
-  // Other methods the library knows (some would have their body read whole): refused before
-  // the body, and the connection closed.
-  server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    static const std::set<std::string, std::less<>> known = {"GET",    "HEAD",    "POST", "PUT",
-                                                             "DELETE", "OPTIONS", "PATCH"};
-    if (!known.contains(req.method)) {
-      res.status = 405;
-      res.set_header("Connection", "close");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    // Reads, the common request, run from here without meeting the library's patterns (each a
-    // std::regex match). The library reads no body of a GET or HEAD, and leaves out the body of
-    // the answer to a HEAD.
-    if (req.method == "GET" || req.method == "HEAD") {
-      if (const Route* route = route_of(Method::get, req.path)) {
-        handle(*route, req, res);
-        return httplib::Server::HandlerResponse::Handled;
-      }
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-  server_->Options(".*", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
-  // Uploaded images, stored under random names by the upload operation.
-  server_->Get(R"(/upload/([0-9a-f]{32}\.(png|jpg|gif|webp)))", [this](const httplib::Request& req,
-                                                                       httplib::Response& res) {
-    std::filesystem::path file =
-        std::filesystem::path(settings_.data_dir) / "upload" / req.matches[1].str();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      res.status = 404;
-      return;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_header("Cache-Control", "public, max-age=86400");
-    res.set_content(bytes, image_type(file.extension().string()));
-  });
-
-  server_->set_post_routing_handler(
-      [this](const httplib::Request& req, httplib::Response& res) { allow_cors(req, res); });
-  server_->set_exception_handler(
-      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        send(res, refuse("服务器内部错误", kInternal));
-      });
 }
 
-void Server::handle(const Route& route, const httplib::Request& req, httplib::Response& res) {
+void Server::answer(Request& req, bool too_large, Response& res) const {
+  try {
+    if (req.method == "OPTIONS") {
+      res.status = 204;
+    } else if (const Route* route = route_of(req)) {
+      FormRead form = FormRead::complete;
+      if (!too_large && req.is_multipart_form_data()) {
+        form = parse_multipart(req.get_header_value("Content-Type"), req.body, req.files);
+        req.body.clear();
+      }
+      // A read's body is read past and dropped, as it never carries anything.
+      if ((too_large && route->method != Method::get) || form == FormRead::too_many_parts) {
+        res.status = 413;
+      } else if (form == FormRead::malformed) {
+        res.status = 400;
+      } else {
+        handle(*route, req, res);
+      }
+    } else if (const std::string name = upload_name(req.path);
+               !name.empty() && (req.method == "GET" || req.method == "HEAD")) {
+      serve_upload(name, res);
+    } else {
+      res.status = 404;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "lanxi-order-server: " << req.path << ": " << e.what() << std::endl;
+    res = Response{};
+    send(res, refuse("服务器内部错误", kInternal));
+  }
+  allow_cors(req, res);
+}
+
+// Uploaded images, stored under random names by the upload operation.
+void Server::serve_upload(const std::string& name, Response& res) const {
+  std::filesystem::path file = std::filesystem::path(settings_.data_dir) / "upload" / name;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    res.status = 404;
+    return;
+  }
+  res.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  res.set_header("Content-Type", image_type(file.extension().string()));
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_header("Cache-Control", "public, max-age=86400");
+}
+
+void Server::handle(const Route& route, const Request& req, Response& res) const {
   nlohmann::json body;
   std::optional<std::string> refusal = check_query(req.params);
   if (!refusal && req.is_multipart_form_data()) refusal = check_form_fields(req.files);
@@ -285,8 +216,8 @@ void Server::handle(const Route& route, const httplib::Request& req, httplib::Re
   send(res, reply);
 }
 
-Reply Server::run_operation(const Route& route, Context& ctx, bool& logged) {
-  const httplib::Request& req = ctx.request;
+Reply Server::run_operation(const Route& route, Context& ctx, bool& logged) const {
+  const Request& req = ctx.request;
   for (int attempt = 1;; ++attempt) {
     try {
       if (route.access.kind != Access::Kind::open || !bearer_token(req).empty()) {

@@ -50,7 +50,7 @@ void audit(db::Connection& db, const KindSpec& spec, const nlohmann::json& param
   http::Route route{http::Method::put,
                     "/api/v1/order/" + std::string(kindName(spec.kind)) + "/setStatus",
                     "订单状态（命令行）", http::Access::signed_in(), nullptr};
-  httplib::Request request;
+  http::Request request;
   request.path = "lanxi-order-server order set-status";
   auth::Principal operatorUser;
   operatorUser.user_name = "命令行";

@@ -1,6 +1,10 @@
 #include "testing/test_server.hpp"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -145,9 +149,9 @@ Answer answer_of(const httplib::Result& result) {
   return a;
 }
 
-Client::Client(const TestServer& server) : http_("127.0.0.1", server.port()) {
-  http_.set_read_timeout(60, 0);
-}
+Client::Client(const TestServer& server) : Client(server.port()) {}
+
+Client::Client(int port) : http_("127.0.0.1", port) { http_.set_read_timeout(60, 0); }
 
 Client::Client(const TestServer& server, const std::string& ca_cert_file)
     : http_("https://localhost:" + std::to_string(server.port())) {
@@ -212,6 +216,28 @@ Answer Client::send_raw(const std::string& method, const std::string& path, cons
   if (method == "PUT")
     return answer_of(http_.Put(target.c_str(), headers(), raw, content_type.c_str()));
   return answer_of(http_.Delete(target.c_str(), headers(), raw, content_type.c_str()));
+}
+
+int raw_connection(int port, const char* source, int timeout_seconds) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  if (source) {
+    ::inet_pton(AF_INET, source, &address.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      ::close(fd);
+      return -1;
+    }
+  }
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  timeval timeout{timeout_seconds, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  return fd;
 }
 
 }  // namespace lanxi::testing

@@ -57,6 +57,8 @@ class TestServer {
   const std::string& data_dir() const { return settings_.data_dir; }
   // A connection of its own to the test database, for arranging and checking rows.
   db::Connection& db();
+  // Client connections the server holds open.
+  std::size_t open_connections() const { return server_->open_connections(); }
 
  private:
   Settings settings_;
@@ -82,6 +84,8 @@ struct Answer {
 class Client {
  public:
   explicit Client(const TestServer& server);
+  // A client of a server on this loopback port (one the test started as a process).
+  explicit Client(int port);
   // A client of a server with HTTPS: it speaks TLS to "localhost" and trusts only the
   // certificate authority in `ca_cert_file` ("" — the system's certificate store).
   Client(const TestServer& server, const std::string& ca_cert_file);
@@ -123,5 +127,10 @@ class ClockShift {
 std::string encode_query(const nlohmann::json& query);
 
 Answer answer_of(const httplib::Result& result);
+
+// A raw TCP connection to the server on loopback `port`, made from the loopback address
+// `source` (127.0.0.1 unless given), whose reads give up after `timeout_seconds` without a byte;
+// -1 when it cannot connect.
+int raw_connection(int port, const char* source = nullptr, int timeout_seconds = 10);
 
 }  // namespace lanxi::testing

@@ -1,0 +1,541 @@
+#include "http/listener.hpp"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/status.hpp>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+
+#include "http/request_reader.hpp"
+
+namespace lanxi::http {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using ErrorCode = boost::system::error_code;
+
+namespace {
+
+// Descriptors kept free of connections: database files and sockets, uploads, the log.
+constexpr rlim_t kSpareDescriptors = 128;
+
+// Whether an error is the client's malformed request (answered 400) rather than the connection
+// ending under it (closed without a word).
+bool malformed(const ErrorCode& ec) {
+  static const auto& category = bhttp::make_error_code(bhttp::error::bad_target).category();
+  return ec.category() == category && ec != bhttp::error::end_of_stream &&
+         ec != bhttp::error::partial_message;
+}
+
+std::string framed(const Response& response, bool head_only, bool close) {
+  const auto status = bhttp::int_to_status(static_cast<unsigned>(response.status));
+  const beast::string_view reason = bhttp::obsolete_reason(status);
+  std::string out;
+  out.reserve(response.body.size() + 160);
+  out.append("HTTP/1.1 ").append(std::to_string(response.status)).append(" ");
+  out.append(reason.data(), reason.size()).append("\r\n");
+  for (const auto& [name, value] : response.headers) {
+    out.append(name).append(": ").append(value).append("\r\n");
+  }
+  if (response.status != 204 && response.status != 304) {
+    out.append("Content-Length: ").append(std::to_string(response.body.size())).append("\r\n");
+  }
+  if (close) out.append("Connection: close\r\n");
+  out.append("\r\n");
+  if (!head_only) out.append(response.body);
+  return out;
+}
+
+class ConnectionBase {
+ public:
+  virtual ~ConnectionBase() = default;
+  // Asks the connection, on its own strand, to close: at once (`now`), or once it is idle or has
+  // written the answer it is working on.
+  virtual void shut(bool now) = 0;
+};
+
+}  // namespace
+
+struct Listener::State {
+  State(const ListenerLimits& limits, BodyLimit body_limit, Handler handler)
+      : limits(limits), body_limit(std::move(body_limit)), handler(std::move(handler)) {}
+
+  void accept();
+  void admit(tcp::socket socket);
+  void release(ConnectionBase* connection, const std::string& address);
+  void begin_stop();
+  void finish();
+  std::vector<std::shared_ptr<ConnectionBase>> connections();
+
+  const ListenerLimits limits;
+  const BodyLimit body_limit;
+  const Handler handler;
+  std::size_t most = 0;  // open connections allowed, after the open-file limit
+
+  mutable std::mutex mutex;
+  std::unordered_map<std::string, std::size_t> per_address;
+  std::unordered_map<ConnectionBase*, std::weak_ptr<ConnectionBase>> live;
+  bool stopping = false;
+  bool finished = false;
+  bool destroying = false;
+
+  std::optional<asio::ssl::context> tls;
+  // Declared after what the connections use and before what uses it: on destruction the worker
+  // pool is joined and the accept machinery closed while the event loop still exists.
+  asio::io_context ioc;
+  asio::thread_pool workers{static_cast<std::size_t>(std::max(1, limits.workers))};
+  asio::strand<asio::io_context::executor_type> control{asio::make_strand(ioc)};
+  tcp::acceptor acceptor{control};
+  asio::steady_timer retry{control};
+  asio::steady_timer drain{control};
+  asio::executor_work_guard<asio::io_context::executor_type> guard{ioc.get_executor()};
+};
+
+namespace {
+
+template <class Stream>
+class Connection final : public ConnectionBase,
+                         public std::enable_shared_from_this<Connection<Stream>> {
+  static constexpr bool kTls = !std::is_same_v<Stream, tcp::socket>;
+
+ public:
+  template <class... Args>
+  Connection(Listener::State& state, std::string address, Args&&... stream)
+      : state_(state),
+        address_(std::move(address)),
+        stream_(std::forward<Args>(stream)...),
+        timer_(stream_.get_executor()) {}
+
+  ~Connection() override { state_.release(this, address_); }
+
+  void start() {
+    if constexpr (kTls) {
+      arm(state_.limits.tls_handshake);
+      stream_.async_handshake(asio::ssl::stream_base::server,
+                              [self = this->shared_from_this()](const ErrorCode& ec) {
+                                self->disarm();
+                                if (ec) return self->close();
+                                self->next_request();
+                              });
+    } else {
+      next_request();
+    }
+  }
+
+  void shut(bool now) override {
+    asio::post(stream_.get_executor(), [self = this->shared_from_this(), now] {
+      self->shut_ = true;
+      if (now || self->phase_ == Phase::idle || self->phase_ == Phase::handshake) self->close();
+    });
+  }
+
+ private:
+  enum class Phase { handshake, idle, head, body, working, writing, closed };
+
+  tcp::socket& socket() { return beast::get_lowest_layer(stream_); }
+
+  // --- deadlines: one timer per connection, re-armed for each phase ---
+  void arm(std::chrono::milliseconds duration) { arm_at(Clock::now() + duration); }
+
+  void arm_at(Clock::time_point at) {
+    ++generation_;
+    timed_out_ = false;
+    timer_.expires_at(at);
+    timer_.async_wait([self = this->shared_from_this(), generation = generation_](ErrorCode ec) {
+      if (ec || generation != self->generation_) return;
+      self->timed_out_ = true;
+      self->socket().cancel(ec);
+    });
+  }
+
+  void disarm() {
+    ++generation_;
+    timer_.cancel();
+  }
+
+  // --- reading ---
+  void next_request() {
+    if (phase_ == Phase::closed) return;
+    request_ = Request{};
+    request_.remote_addr = address_;
+    prepare(parser_.emplace(), state_.limits.header_bytes);
+    if (buffer_.size() > 0) return read_head();  // the next request came with the last one
+    if (shut_) return close();
+    phase_ = Phase::idle;
+    arm(state_.limits.idle);
+    // Waiting for a request costs no buffer: a plain socket waits until it is readable; a TLS
+    // stream must read, but only a little.
+    if constexpr (kTls) {
+      stream_.async_read_some(buffer_.prepare(512), [self = this->shared_from_this()](
+                                                        const ErrorCode& ec, std::size_t n) {
+        self->buffer_.commit(n);
+        if (ec) return self->close();
+        self->read_head();
+      });
+    } else {
+      stream_.async_wait(tcp::socket::wait_read,
+                         [self = this->shared_from_this()](const ErrorCode& ec) {
+                           if (ec) return self->close();
+                           self->read_head();
+                         });
+    }
+  }
+
+  void read_head() {
+    phase_ = Phase::head;
+    arm(state_.limits.head);
+    bhttp::async_read_header(
+        stream_, buffer_, *parser_,
+        [self = this->shared_from_this()](const ErrorCode& ec, std::size_t) { self->on_head(ec); });
+  }
+
+  void on_head(const ErrorCode& ec) {
+    disarm();
+    if (ec) {
+      if (timed_out_) return refuse(408);
+      if (ec == bhttp::error::header_limit) return refuse(431);
+      if (malformed(ec)) return refuse(400);
+      return close();
+    }
+    const auto& message = parser_->get();
+    if (!known_method(message.method())) return refuse(405);
+    head_of(message, request_);
+    head_only_ = message.method() == bhttp::verb::head;
+    keep_alive_ = message.keep_alive();
+    const std::size_t limit = state_.body_limit(request_);
+    set_body_limit(*parser_, limit);
+    if (parser_->is_done()) return dispatch();
+    body_started_ = Clock::now();
+    body_bytes_ = 0;
+    if (limit > 0 && beast::iequals(message[bhttp::field::expect], "100-continue")) {
+      static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+      arm(state_.limits.write);
+      return asio::async_write(
+          stream_, asio::buffer(kContinue.data(), kContinue.size()),
+          [self = this->shared_from_this()](const ErrorCode& error, std::size_t) {
+            self->disarm();
+            if (error) return self->close();
+            self->read_body();
+          });
+    }
+    read_body();
+  }
+
+  // The body is read as it comes, with a deadline that moves on with every byte: after a grace,
+  // it must arrive at the least average rate.
+  void read_body() {
+    phase_ = Phase::body;
+    const auto earned = std::chrono::milliseconds(
+        static_cast<std::int64_t>(body_bytes_ * 1000 / state_.limits.body_min_rate));
+    arm_at(body_started_ + state_.limits.body_grace + earned);
+    bhttp::async_read_some(stream_, buffer_, *parser_,
+                           [self = this->shared_from_this()](const ErrorCode& ec, std::size_t n) {
+                             self->on_body(ec, n);
+                           });
+  }
+
+  void on_body(const ErrorCode& ec, std::size_t n) {
+    disarm();
+    body_bytes_ += n;
+    if (ec) {
+      if (ec == bhttp::error::body_limit) return refuse(413);
+      if (!timed_out_ && malformed(ec)) return refuse(400);
+      return close();
+    }
+    if (parser_->is_done()) return dispatch();
+    read_body();
+  }
+
+  // --- answering ---
+  void dispatch() {
+    phase_ = Phase::working;
+    auto& body = parser_->get().body();
+    const bool too_large = body.too_large;
+    request_.body = std::move(body.data);
+    parser_.reset();
+    if (buffer_.size() == 0) buffer_.shrink_to_fit();  // an idle connection keeps no buffer
+    asio::post(state_.workers, [self = this->shared_from_this(), too_large] {
+      Response response;
+      try {
+        self->state_.handler(self->request_, too_large, response);
+      } catch (const std::exception& e) {
+        std::cerr << "lanxi-order-server: " << self->request_.path << ": " << e.what() << std::endl;
+        response = Response{500, {}, {}, true};
+      }
+      asio::post(self->stream_.get_executor(), [self, response = std::move(response)]() mutable {
+        self->write(std::move(response));
+      });
+    });
+  }
+
+  void refuse(int status) {
+    head_only_ = false;
+    write(Response{status, {}, {}, true});
+  }
+
+  void write(Response response) {
+    if (phase_ == Phase::closed) return;
+    close_after_ = response.close || !keep_alive_ || shut_;
+    out_ = framed(response, head_only_, close_after_);
+    phase_ = Phase::writing;
+    arm(state_.limits.write);
+    asio::async_write(stream_, asio::buffer(out_),
+                      [self = this->shared_from_this()](const ErrorCode& ec, std::size_t) {
+                        self->disarm();
+                        std::string().swap(self->out_);
+                        if (ec) return self->close();
+                        if (self->close_after_) return self->close_after_answer();
+                        self->next_request();
+                      });
+  }
+
+  // After an answer that ends the connection: the client may still be sending (a body refused
+  // unread); reading on for a moment keeps the system from resetting the connection under the
+  // answer before the client has read it.
+  void close_after_answer() {
+    if constexpr (kTls) {
+      close();
+    } else {
+      ErrorCode ignored;
+      socket().shutdown(tcp::socket::shutdown_send, ignored);
+      phase_ = Phase::closed;
+      arm(std::chrono::milliseconds(1000));
+      linger();
+    }
+  }
+
+  void linger() {
+    buffer_.clear();
+    socket().async_read_some(buffer_.prepare(4096),
+                             [self = this->shared_from_this()](const ErrorCode& ec, std::size_t) {
+                               if (ec) return self->close();
+                               self->linger();
+                             });
+  }
+
+  void close() {
+    phase_ = Phase::closed;
+    disarm();
+    ErrorCode ignored;
+    socket().close(ignored);
+  }
+
+  Listener::State& state_;
+  const std::string address_;
+  Stream stream_;
+  asio::steady_timer timer_;
+  std::uint64_t generation_ = 0;
+  bool timed_out_ = false;
+  Phase phase_ = Phase::handshake;
+  bool shut_ = false;         // the server is stopping: close once idle or answered
+  bool keep_alive_ = false;   // the request allows the connection to stay open
+  bool head_only_ = false;    // the request is a HEAD: the answer has no body
+  bool close_after_ = false;  // the answer being written ends the connection
+  beast::flat_buffer buffer_;
+  std::optional<RequestParser> parser_;
+  Request request_;
+  Clock::time_point body_started_;
+  std::size_t body_bytes_ = 0;
+  std::string out_;
+};
+
+}  // namespace
+
+void Listener::State::accept() {
+  acceptor.async_accept(asio::make_strand(ioc), [this](const ErrorCode& ec, tcp::socket socket) {
+    if (!acceptor.is_open()) return;
+    if (ec) {
+      // Out of descriptors or memory: try again shortly instead of spinning on the error.
+      std::cerr << "lanxi-order-server: accept: " << ec.message() << std::endl;
+      retry.expires_after(std::chrono::milliseconds(100));
+      retry.async_wait([this](const ErrorCode& error) {
+        if (!error) accept();
+      });
+      return;
+    }
+    admit(std::move(socket));
+    accept();
+  });
+}
+
+void Listener::State::admit(tcp::socket socket) {
+  ErrorCode ec;
+  const auto peer = socket.remote_endpoint(ec);
+  if (ec) return;
+  std::string address = peer.address().to_string();
+  {
+    std::lock_guard lock(mutex);
+    auto& from_address = per_address[address];
+    if (stopping || live.size() >= most || from_address >= limits.per_address) {
+      if (from_address == 0) per_address.erase(address);
+      return;  // closed at once
+    }
+    ++from_address;
+  }
+  socket.set_option(tcp::no_delay(true), ec);
+  const auto started = [&](auto made) {
+    {
+      std::lock_guard lock(mutex);
+      live.emplace(made.get(), made);
+    }
+    made->start();
+  };
+  if (tls) {
+    started(std::make_shared<Connection<asio::ssl::stream<tcp::socket>>>(*this, std::move(address),
+                                                                         std::move(socket), *tls));
+  } else {
+    started(
+        std::make_shared<Connection<tcp::socket>>(*this, std::move(address), std::move(socket)));
+  }
+}
+
+void Listener::State::release(ConnectionBase* connection, const std::string& address) {
+  std::lock_guard lock(mutex);
+  if (destroying) return;
+  live.erase(connection);
+  if (const auto found = per_address.find(address); found != per_address.end()) {
+    if (--found->second == 0) per_address.erase(found);
+  }
+  if (stopping && live.empty()) asio::post(control, [this] { finish(); });
+}
+
+std::vector<std::shared_ptr<ConnectionBase>> Listener::State::connections() {
+  std::vector<std::shared_ptr<ConnectionBase>> out;
+  std::lock_guard lock(mutex);
+  out.reserve(live.size());
+  for (const auto& [key, weak] : live) {
+    if (auto connection = weak.lock()) out.push_back(std::move(connection));
+  }
+  return out;
+}
+
+void Listener::State::begin_stop() {
+  {
+    std::lock_guard lock(mutex);
+    if (stopping) return;
+    stopping = true;
+  }
+  ErrorCode ignored;
+  acceptor.close(ignored);
+  retry.cancel();
+  const auto open = connections();
+  if (open.empty()) return finish();
+  for (const auto& connection : open) connection->shut(false);
+  drain.expires_after(limits.drain);
+  drain.async_wait([this](const ErrorCode& ec) {
+    if (ec) return;
+    for (const auto& connection : connections()) connection->shut(true);
+    finish();
+  });
+}
+
+void Listener::State::finish() {
+  if (finished) return;
+  finished = true;
+  drain.cancel();
+  guard.reset();
+}
+
+Listener::Listener(const ListenerLimits& limits, const TlsFiles* tls, BodyLimit body_limit,
+                   Handler handler)
+    : state_(std::make_unique<State>(limits, std::move(body_limit), std::move(handler))) {
+  if (tls) {
+    auto& context = state_->tls.emplace(asio::ssl::context::tls_server);
+    context.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                        asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                        asio::ssl::context::no_tlsv1_1 | asio::ssl::context::no_compression);
+    // Idle TLS connections hand their read and write buffers back between requests.
+    SSL_CTX_set_mode(context.native_handle(), SSL_MODE_RELEASE_BUFFERS);
+    ErrorCode ec;
+    context.use_certificate_chain_file(tls->cert, ec);
+    if (!ec) context.use_private_key_file(tls->key, asio::ssl::context::pem, ec);
+    if (ec || SSL_CTX_check_private_key(context.native_handle()) != 1) {
+      throw std::runtime_error("cannot load the TLS certificate " + tls->cert + " and key " +
+                               tls->key);
+    }
+  }
+}
+
+Listener::~Listener() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->destroying = true;
+  }
+  state_.reset();
+}
+
+int Listener::bind(const std::string& host, int port) {
+  // Every open connection is a descriptor: take all the system allows this process.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    getrlimit(RLIMIT_NOFILE, &files);
+  }
+  const rlim_t usable = files.rlim_cur > 2 * kSpareDescriptors ? files.rlim_cur - kSpareDescriptors
+                                                               : files.rlim_cur / 2;
+  state_->most = std::min<std::size_t>(state_->limits.total, usable);
+  try {
+    tcp::resolver resolver(state_->ioc);
+    const auto endpoint =
+        resolver.resolve(host, std::to_string(port), tcp::resolver::passive)->endpoint();
+    auto& acceptor = state_->acceptor;
+    acceptor.open(endpoint.protocol());
+    // A quick restart over the old connections' TIME_WAIT; never a second server on the port.
+    acceptor.set_option(tcp::acceptor::reuse_address(true));
+    acceptor.bind(endpoint);
+    acceptor.listen(1024);
+    return acceptor.local_endpoint().port();
+  } catch (const boost::system::system_error& e) {
+    std::cerr << "lanxi-order-server: cannot listen on " << host << ":" << port << ": " << e.what()
+              << std::endl;
+    return -1;
+  }
+}
+
+bool Listener::run() {
+  State& state = *state_;
+  if (!state.acceptor.is_open()) return false;
+  asio::post(state.control, [&state] { state.accept(); });
+  std::vector<std::thread> threads;
+  for (int i = 1; i < state.limits.io_threads; ++i)
+    threads.emplace_back([&state] { state.ioc.run(); });
+  state.ioc.run();
+  for (auto& thread : threads) thread.join();
+  state.workers.join();
+  return true;
+}
+
+void Listener::stop() {
+  State& state = *state_;
+  asio::post(state.control, [&state] { state.begin_stop(); });
+}
+
+std::size_t Listener::open_connections() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->live.size();
+}
+
+}  // namespace lanxi::http

@@ -1,0 +1,84 @@
+// The connections of the server: accepted and read by a few event-loop threads, each request
+// handed to a worker only once its head and body are read whole, its answer written in one go.
+// An open connection costs no thread: idle, slow or stalled clients keep nobody else waiting,
+// and every phase of a connection has a deadline.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "http/request.hpp"
+
+namespace lanxi::http {
+
+// An answer as the worker leaves it; the listener adds the framing (length, connection).
+struct Response {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  bool close = false;  // the connection closes once this answer is written
+
+  void set_header(std::string_view name, std::string_view value) {
+    headers.emplace_back(std::string(name), std::string(value));
+  }
+};
+
+struct ListenerLimits {
+  std::chrono::milliseconds head{10'000};       // whole request head, from its first byte
+  std::chrono::milliseconds body_grace{5'000};  // before the body's least rate applies
+  std::size_t body_min_rate = 16 * 1024;        // bytes per second, on average over the body
+  std::chrono::milliseconds tls_handshake{10'000};
+  std::chrono::milliseconds idle{60'000};   // a kept-alive connection between requests
+  std::chrono::milliseconds write{60'000};  // an answer the client does not take
+  std::chrono::milliseconds drain{10'000};  // requests in progress at a stop
+  std::size_t header_bytes = 64 * 1024;     // request line and headers together
+  std::size_t per_address = 256;            // open connections from one client address
+  std::size_t total = 20'000;               // open connections in all
+  int io_threads = 1;
+  int workers = 4;
+};
+
+struct TlsFiles {
+  std::string cert;  // certificate chain, PEM
+  std::string key;   // private key, PEM
+};
+
+class Listener {
+ public:
+  // How many bytes of a request's body to keep, decided from its head (method, path, headers):
+  // the operation's limit, or 0 to read the body past and keep nothing.
+  using BodyLimit = std::function<std::size_t(const Request&)>;
+  // Answers a request read whole; runs on a worker thread. `too_large` says the body went past
+  // its limit (the body is then empty).
+  using Handler = std::function<void(Request&, bool too_large, Response&)>;
+
+  // Throws when the TLS certificate or key cannot be loaded.
+  Listener(const ListenerLimits& limits, const TlsFiles* tls, BodyLimit body_limit,
+           Handler handler);
+  ~Listener();
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+
+  // Binds and listens (port 0 picks a free port); the port, or -1.
+  int bind(const std::string& host, int port);
+  // Serves until stop() has drained the connections; false when it could not run.
+  bool run();
+  // Stops accepting, closes idle connections, lets the requests in progress finish (within the
+  // drain time) and then makes run() return. Safe from any thread, and more than once.
+  void stop();
+  // Open connections, for the operator's figures and the tests.
+  std::size_t open_connections() const;
+
+  struct State;  // the event loop, the workers and the open connections
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace lanxi::http
