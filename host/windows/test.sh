@@ -3,10 +3,10 @@
 # (`make build`; its assetpack packs the assets and its web build is what gets packed):
 #   1. Brotli's sources (fetch-brotli.sh, once) and the cross build with mingw-w64;
 #   2. the PE file of lanxi-orders.exe (check_pe.py);
-#   3. under Wine, on a virtual X display: the host's platform-free unit tests, and the program
-#      started without a WebView2 runtime - the message box saying what to install appears
-#      (closed by a synthetic key press), the same text goes to standard error, and the exit
-#      status is non-zero;
+#   3. under Wine, on a virtual X display: the host's unit tests (the platform-free ones and the
+#      WebView2 callbacks), and the program started without a WebView2 runtime - the message
+#      box saying what to install appears (closed by a synthetic key press), the same text goes
+#      to standard error, and the exit status is non-zero;
 #   4. the NSIS installer built and its file list checked.
 # BUILD_DIR selects the native build folder (default: build); the Windows build goes to
 # <BUILD_DIR>/windows.

@@ -16,7 +16,7 @@ wineserver -p >/dev/null 2>&1 || true
 wineboot -i >/dev/null 2>&1
 
 echo "unit tests"
-for suite in host_store_test host_app_test; do
+for suite in host_store_test host_app_test host_webview2_test; do
   timeout 300 wine "$bin/$suite.exe" --gtest_brief=1 >"$work/$suite.log" 2>&1 || {
     cat "$work/$suite.log" >&2
     exit 1

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/link_policy.hpp"
 #include "platform/platform.hpp"
@@ -78,7 +79,8 @@ class MainWindow {
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l);
   LRESULT handle(UINT message, WPARAM w, LPARAM l);
   void post(std::function<void()> task);
-  void fail(std::string message, bool runtime_missing = false);
+  void fail(std::exception_ptr error);
+  HRESULT vital(std::string_view step, const std::function<HRESULT()>& body);
   void fit_view();
 
   void create_environment();
@@ -190,12 +192,16 @@ LRESULT MainWindow::handle(UINT message, WPARAM w, LPARAM l) {
       if (!tasks_.empty()) {
         const std::function<void()> task = std::move(tasks_.front());
         tasks_.pop_front();
-        task();
+        // A task that fails leaves the window as it was; nothing may unwind into the system.
+        win32::guarded("window task", [&] {
+          task();
+          return S_OK;
+        });
       }
       return 0;
     case WM_DESTROY:
-      if (controller_) controller_->Close();
       cookies_.reset();
+      if (controller_) controller_->Close();
       view_ = {};
       controller_ = {};
       window_ = nullptr;
@@ -211,10 +217,21 @@ void MainWindow::post(std::function<void()> task) {
   PostMessageW(window_, kRunTask, 0, 0);
 }
 
-void MainWindow::fail(std::string message, bool runtime_missing) {
-  error_ = runtime_missing ? std::make_exception_ptr(RuntimeMissing(message))
-                           : std::make_exception_ptr(PlatformError(message));
+void MainWindow::fail(std::exception_ptr error) {
+  error_ = std::move(error);
   if (window_) DestroyWindow(window_);
+}
+
+// A step the window cannot work without: what it throws is recorded and ends the window with
+// the message box, and the runtime gets a failure code.
+HRESULT MainWindow::vital(std::string_view step, const std::function<HRESULT()>& body) {
+  try {
+    return body();
+  } catch (...) {
+    const HRESULT result = win32::record_failure(step);
+    fail(std::make_exception_ptr(ShownFailure(kWindowFailedText)));
+    return result;
+  }
 }
 
 void MainWindow::fit_view() {
@@ -232,7 +249,7 @@ void MainWindow::create_environment() {
   const auto options = win32::make_com<EnvironmentOptions>(std::move(schemes));
   const auto done = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
       [this](HRESULT result, ICoreWebView2Environment* environment) {
-        return on_environment(result, environment);
+        return vital("web view environment", [&] { return on_environment(result, environment); });
       });
   const HRESULT result = loader_.create_environment(profile_.c_str(), options.get(), done.get());
   if (FAILED(result)) {
@@ -243,21 +260,20 @@ void MainWindow::create_environment() {
 
 HRESULT MainWindow::on_environment(HRESULT result, ICoreWebView2Environment* environment) {
   if (FAILED(result) || !environment) {
-    if (means_runtime_missing(result)) {
-      fail(kRuntimeMissingText, true);
-    } else {
-      fail("the web view environment could not be created");
-    }
+    fail(means_runtime_missing(result)
+             ? std::make_exception_ptr(RuntimeMissing(kRuntimeMissingText))
+             : std::make_exception_ptr(
+                   PlatformError("the web view environment could not be created")));
     return S_OK;
   }
   if (!window_) return S_OK;
   environment_ = ComPtr<ICoreWebView2Environment>::share(environment);
   const auto done = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
       [this](HRESULT created, ICoreWebView2Controller* controller) {
-        return on_controller(created, controller);
+        return vital("web view controller", [&] { return on_controller(created, controller); });
       });
   if (FAILED(environment_->CreateCoreWebView2Controller(window_, done.get()))) {
-    fail("the web view could not be created");
+    fail(std::make_exception_ptr(PlatformError("the web view could not be created")));
   }
   return S_OK;
 }
@@ -266,7 +282,7 @@ HRESULT MainWindow::on_controller(HRESULT result, ICoreWebView2Controller* contr
   if (!window_) return S_OK;  // closed meanwhile
   ComPtr<ICoreWebView2> view;
   if (FAILED(result) || !controller || FAILED(controller->get_CoreWebView2(view.put())) || !view) {
-    fail("the web view could not be created");
+    fail(std::make_exception_ptr(PlatformError("the web view could not be created")));
     return S_OK;
   }
   controller_ = ComPtr<ICoreWebView2Controller>::share(controller);
@@ -401,9 +417,9 @@ void run(const app::AppContext& context) {
     const Loader loader;
     MainWindow window(context, loader);
     window.run();
-  } catch (const RuntimeMissing& missing) {
-    // Not a crash but a missing part: the user learns what to install.
-    const std::wstring text = win32::widen(missing.what());
+  } catch (const ShownFailure& failure) {
+    // The user learns what happened and what to do: a missing part to install, or a restart.
+    const std::wstring text = win32::widen(failure.what());
     const std::wstring title = win32::widen(context.identity.product_name);
     MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
     throw;

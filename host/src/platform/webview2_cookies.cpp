@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "platform/platform.hpp"
 
@@ -52,64 +53,94 @@ bool write_replacing(const std::filesystem::path& path, const std::string& text)
 
 }  // namespace
 
+struct CookieBridge::State : std::enable_shared_from_this<State> {
+  State(ICoreWebView2* view, std::filesystem::path file, std::string origin)
+      : view(win32::ComPtr<ICoreWebView2>::share(view)),
+        file(std::move(file)),
+        origin(std::move(origin)),
+        host(random_key(), read_text(this->file), cookie_clock_ms()) {}
+
+  void receive(ICoreWebView2WebMessageReceivedEventArgs* args);
+  void install_script();
+  void retire();
+  void save() const;
+
+  win32::ComPtr<ICoreWebView2> view;
+  std::filesystem::path file;
+  std::string origin;
+  CookieHost host;
+  std::wstring script_id;   // the script documents get now
+  unsigned generation = 0;  // of the latest script asked for
+  bool retired = false;     // the bridge is gone
+};
+
 CookieBridge::CookieBridge(ICoreWebView2* view, std::filesystem::path file, std::string origin)
-    : view_(win32::ComPtr<ICoreWebView2>::share(view)),
-      file_(std::move(file)),
-      origin_(std::move(origin)),
-      host_(random_key(), read_text(file_), cookie_clock_ms()) {
+    : state_(std::make_shared<State>(view, std::move(file), std::move(origin))) {
   EventToken token{};
-  view_->add_WebMessageReceived(
+  state_->view->add_WebMessageReceived(
       win32::make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
-          [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-            receive(args);
+          [state = std::weak_ptr<State>(state_)](ICoreWebView2*,
+                                                 ICoreWebView2WebMessageReceivedEventArgs* args) {
+            if (const auto live = state.lock()) live->receive(args);
             return S_OK;
           })
           .get(),
       &token);
-  install_script();
+  state_->install_script();
 }
 
-void CookieBridge::receive(ICoreWebView2WebMessageReceivedEventArgs* args) {
+CookieBridge::~CookieBridge() { state_->retire(); }
+
+void CookieBridge::State::receive(ICoreWebView2WebMessageReceivedEventArgs* args) {
   win32::CoTaskString source;
   win32::CoTaskString message;
-  if (FAILED(args->get_Source(source.put())) ||
-      !win32::narrow(source.view()).starts_with(origin_ + "/") ||
+  if (retired || FAILED(args->get_Source(source.put())) ||
+      !win32::narrow(source.view()).starts_with(origin + "/") ||
       FAILED(args->TryGetWebMessageAsString(message.put()))) {
     return;
   }
   const CookieHost::Outcome outcome =
-      host_.receive(win32::narrow(message.view()), cookie_clock_ms());
+      host.receive(win32::narrow(message.view()), cookie_clock_ms());
   // The next document of this run starts with the jar as it is now.
   if (outcome.jar_changed) install_script();
   if (outcome.persistent_changed) save();
 }
 
-void CookieBridge::install_script() {
+void CookieBridge::State::install_script() {
   // Documents of other origins (pages shown in a frame) get nothing, not even the key.
-  const std::string source = "if (location.protocol + '//' + location.host === '" + origin_ +
-                             "') {\n" + host_.script("", cookie_clock_ms()) + "\n}\n";
-  if (!script_id_.empty()) view_->RemoveScriptToExecuteOnDocumentCreated(script_id_.c_str());
-  script_id_.clear();
-  const unsigned generation = ++generation_;
+  const std::string source = "if (location.protocol + '//' + location.host === '" + origin +
+                             "') {\n" + host.script("", cookie_clock_ms()) + "\n}\n";
+  if (!script_id.empty()) view->RemoveScriptToExecuteOnDocumentCreated(script_id.c_str());
+  script_id.clear();
+  const unsigned asked = ++generation;
   const std::wstring text = win32::widen(source);
-  view_->AddScriptToExecuteOnDocumentCreated(
+  // The handler keeps the state alive until the runtime has answered.
+  view->AddScriptToExecuteOnDocumentCreated(
       text.c_str(),
       win32::make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
-          [this, generation](HRESULT result, LPCWSTR id) {
+          [self = shared_from_this(), asked](HRESULT result, LPCWSTR id) {
             if (FAILED(result) || !id) return S_OK;
-            // A newer script was asked for meanwhile: this one is already out of date.
-            if (generation != generation_) {
-              view_->RemoveScriptToExecuteOnDocumentCreated(id);
+            // A newer script was asked for meanwhile, or the bridge is gone: this one is out
+            // of date.
+            if (asked != self->generation) {
+              self->view->RemoveScriptToExecuteOnDocumentCreated(id);
             } else {
-              script_id_ = id;
+              self->script_id = id;
             }
             return S_OK;
           })
           .get());
 }
 
-void CookieBridge::save() const {
-  if (!write_replacing(file_, host_.persistent_json(cookie_clock_ms()))) {
+void CookieBridge::State::retire() {
+  retired = true;
+  ++generation;  // scripts still on their way are taken back when they arrive
+  if (!script_id.empty()) view->RemoveScriptToExecuteOnDocumentCreated(script_id.c_str());
+  script_id.clear();
+}
+
+void CookieBridge::State::save() const {
+  if (!write_replacing(file, host.persistent_json(cookie_clock_ms()))) {
     OutputDebugStringW(L"lanxi-orders: could not save the cookies\n");
   }
 }

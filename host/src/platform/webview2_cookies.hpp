@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/cookie_host.hpp"
@@ -14,23 +15,20 @@ namespace lanxi::platform::webview2 {
 // every document and runs only in documents of `origin`; its messages arrive through the
 // view's web-message channel and count only with the per-run key and from `origin`. Session
 // cookies live for the run; cookies with an expiry are kept in `file`.
+//
+// The runtime may answer after the bridge is gone (a script added just before the window
+// closed): its handlers hold the bridge's state, not the bridge, and a bridge that is gone
+// takes its script back and reads no more messages.
 class CookieBridge {
  public:
   CookieBridge(ICoreWebView2* view, std::filesystem::path file, std::string origin);
+  ~CookieBridge();
   CookieBridge(const CookieBridge&) = delete;
   CookieBridge& operator=(const CookieBridge&) = delete;
 
  private:
-  void receive(ICoreWebView2WebMessageReceivedEventArgs* args);
-  void install_script();
-  void save() const;
-
-  win32::ComPtr<ICoreWebView2> view_;
-  std::filesystem::path file_;
-  std::string origin_;
-  CookieHost host_;
-  std::wstring script_id_;   // the script documents get now
-  unsigned generation_ = 0;  // of the latest script asked for
+  struct State;
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace lanxi::platform::webview2

@@ -54,19 +54,22 @@ void ask_download_destinations(ICoreWebView2_4* view, HWND owner,
             ComPtr<ICoreWebView2Deferral> deferral;
             if (FAILED(args->GetDeferral(deferral.put())) || !deferral) return S_OK;
             post([owner, args, deferral] {
-              // The engine's default path ends with the suggested name.
-              win32::CoTaskString proposed;
-              args->get_ResultFilePath(proposed.put());
-              const std::wstring_view path = proposed.view();
-              const std::wstring_view name = path.substr(path.find_last_of(L"\\/") + 1);
-              const std::optional<std::wstring> chosen = ask_save_path(owner, name);
-              if (chosen) {
+              // Whatever happens, the engine gets its answer: a download that could not be
+              // asked about is cancelled.
+              const HRESULT asked = win32::guarded("download destination", [&] {
+                // The engine's default path ends with the suggested name.
+                win32::CoTaskString proposed;
+                args->get_ResultFilePath(proposed.put());
+                const std::wstring_view path = proposed.view();
+                const std::wstring_view name = path.substr(path.find_last_of(L"\\/") + 1);
+                const std::optional<std::wstring> chosen = ask_save_path(owner, name);
+                if (!chosen) return S_FALSE;
                 // The dialog asked before overwriting; the engine would pick another name.
                 DeleteFileW(chosen->c_str());
                 args->put_ResultFilePath(chosen->c_str());
-              } else {
-                args->put_Cancel(TRUE);
-              }
+                return S_OK;
+              });
+              if (asked != S_OK) args->put_Cancel(TRUE);
               deferral->Complete();
             });
             return S_OK;

@@ -13,6 +13,9 @@ const char* const kRuntimeMissingText =
     "岚溪订单系统无法启动：未找到 Microsoft Edge WebView2 运行时，或其版本过旧。"
     "请安装 WebView2 运行时（常青版，下载地址 "
     "https://developer.microsoft.com/microsoft-edge/webview2/ ），然后重新打开岚溪订单系统。";
+const char* const kWindowFailedText =
+    "岚溪订单系统无法继续运行：程序内部出错，窗口已无法使用。请重新打开岚溪订单系统；"
+    "如果问题反复出现，请重新安装岚溪订单系统或联系系统管理员。";
 
 namespace {
 

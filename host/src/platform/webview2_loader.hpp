@@ -5,16 +5,24 @@
 
 namespace lanxi::platform::webview2 {
 
-// The web view cannot start because something is not installed; what() says in Chinese what
-// to install. The program shows it in a message box and writes it to standard error.
-class RuntimeMissing : public PlatformError {
+// The window cannot work, and what() says in Chinese why and what to do. The program shows it
+// in a message box and writes it to standard error.
+class ShownFailure : public PlatformError {
  public:
   using PlatformError::PlatformError;
 };
 
-// The text for a missing loader library, and for a missing or too old WebView2 runtime.
+// The web view cannot start because something is not installed; what() says what to install.
+class RuntimeMissing : public ShownFailure {
+ public:
+  using ShownFailure::ShownFailure;
+};
+
+// The text for a missing loader library, for a missing or too old WebView2 runtime, and for a
+// fault of the program itself that left the window unable to work.
 extern const char* const kLoaderMissingText;
 extern const char* const kRuntimeMissingText;
+extern const char* const kWindowFailedText;
 
 // WebView2Loader.dll, loaded from the program's own folder (never from the search path, so a
 // DLL planted in the working folder is not picked up).

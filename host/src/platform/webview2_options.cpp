@@ -1,5 +1,7 @@
 #include "platform/webview2_options.hpp"
 
+#include <algorithm>
+
 namespace lanxi::platform::webview2 {
 
 namespace {
@@ -17,8 +19,10 @@ HRESULT hand_out(BOOL value, BOOL* out) {
 }
 
 HRESULT take(LPCWSTR value, std::wstring& into) {
-  into = value ? value : L"";
-  return S_OK;
+  return win32::guarded("environment option", [&] {
+    into = value ? value : L"";
+    return S_OK;
+  });
 }
 
 }  // namespace
@@ -60,8 +64,11 @@ HRESULT SchemeRegistration::GetAllowedOrigins(UINT32* count, LPWSTR** origins) {
 
 HRESULT SchemeRegistration::SetAllowedOrigins(UINT32 count, LPCWSTR* origins) {
   if (count > 0 && !origins) return E_POINTER;
-  allowed_origins_.assign(origins, origins + count);
-  return S_OK;
+  if (std::find(origins, origins + count, nullptr) != origins + count) return E_INVALIDARG;
+  return win32::guarded("allowed origins", [&] {
+    allowed_origins_.assign(origins, origins + count);
+    return S_OK;
+  });
 }
 
 HRESULT SchemeRegistration::get_HasAuthorityComponent(BOOL* value) {
@@ -127,12 +134,18 @@ HRESULT EnvironmentOptions::GetCustomSchemeRegistrations(
 HRESULT EnvironmentOptions::SetCustomSchemeRegistrations(
     UINT32 count, ICoreWebView2CustomSchemeRegistration** registrations) {
   if (count > 0 && !registrations) return E_POINTER;
-  schemes_.clear();
-  for (UINT32 i = 0; i < count; ++i) {
-    schemes_.push_back(
-        win32::ComPtr<ICoreWebView2CustomSchemeRegistration>::share(registrations[i]));
+  if (std::find(registrations, registrations + count, nullptr) != registrations + count) {
+    return E_INVALIDARG;
   }
-  return S_OK;
+  return win32::guarded("custom schemes", [&] {
+    std::vector<win32::ComPtr<ICoreWebView2CustomSchemeRegistration>> schemes;
+    for (UINT32 i = 0; i < count; ++i) {
+      schemes.push_back(
+          win32::ComPtr<ICoreWebView2CustomSchemeRegistration>::share(registrations[i]));
+    }
+    schemes_ = std::move(schemes);
+    return S_OK;
+  });
 }
 
 }  // namespace lanxi::platform::webview2

@@ -11,6 +11,10 @@ namespace lanxi::platform::webview2 {
 // The oldest runtime that has what the program uses (custom scheme registrations).
 inline constexpr wchar_t kMinimumRuntime[] = L"110.0.1587.40";
 
+// The runtime calls these objects; what their methods could throw (memory running out while
+// copying a text) is answered with a failure code instead, and entries that are null are
+// refused with E_INVALIDARG.
+
 // One custom scheme: its name, whether its addresses carry an authority ("lanxi://localhost/…")
 // and the origins allowed to send it requests with an Origin header.
 class SchemeRegistration final : public win32::ComObject<ICoreWebView2CustomSchemeRegistration> {

@@ -1,8 +1,36 @@
 #include "platform/win32_com.hpp"
 
+#include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
+#include <string>
 
 namespace lanxi::platform::win32 {
+
+HRESULT record_failure(std::string_view where) noexcept {
+  HRESULT result = E_FAIL;
+  const char* what = "an exception of unknown type";
+  try {
+    throw;
+  } catch (const std::bad_alloc& error) {
+    result = E_OUTOFMEMORY;
+    what = error.what();
+  } catch (const std::exception& error) {
+    what = error.what();
+  } catch (...) {
+  }
+  try {
+    const std::string line = "lanxi-orders: " + std::string(where) + " failed: " + what + "\n";
+    OutputDebugStringA(line.c_str());
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+  } catch (...) {
+    // Out of memory even for the line: the failure code is all that is left.
+    OutputDebugStringA("lanxi-orders: a callback failed\n");
+  }
+  return result;
+}
 
 LPWSTR co_task_copy(std::wstring_view text) {
   auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));

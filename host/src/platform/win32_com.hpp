@@ -112,8 +112,24 @@ ComPtr<T> make_com(Args&&... args) {
   return ComPtr<T>::adopt(new T(std::forward<Args>(args)...));
 }
 
+// Records what a callback of ours threw (debugger output and standard error) and gives the
+// HRESULT the callback answers with: E_OUTOFMEMORY for std::bad_alloc, E_FAIL for anything
+// else. Call it only inside a catch block.
+HRESULT record_failure(std::string_view where) noexcept;
+
+// Runs `body`, which returns an HRESULT, so that nothing it throws reaches the caller: the web
+// view's runtime, which knows no C++ exceptions and would end the program.
+template <typename Body>
+HRESULT guarded(std::string_view where, Body&& body) noexcept {
+  try {
+    return std::forward<Body>(body)();
+  } catch (...) {
+    return record_failure(where);
+  }
+}
+
 // A handler interface of the web view (one Invoke method, described by Interface::Signature)
-// calling a function.
+// calling a function; what the function throws is recorded and answered with a failure code.
 template <typename Interface, typename Signature = typename Interface::Signature>
 class Handler;
 
@@ -121,7 +137,9 @@ template <typename Interface, typename... Args>
 class Handler<Interface, HRESULT(Args...)> final : public ComObject<Interface> {
  public:
   explicit Handler(std::function<HRESULT(Args...)> body) : body_(std::move(body)) {}
-  HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return body_(args...); }
+  HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
+    return guarded("web view handler", [&] { return body_(args...); });
+  }
 
  private:
   std::function<HRESULT(Args...)> body_;

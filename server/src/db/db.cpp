@@ -36,6 +36,23 @@ void write_json(util::JsonText& out, const Value& value) {
   }
 }
 
+void write_row(util::JsonText& out, const Row& row, const std::vector<std::string>& keys,
+               const std::function<void(util::JsonText&, const Row&)>& more) {
+  out.begin_object();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    out.key(keys[i]);
+    write_json(out, row.at(i));
+  }
+  if (more) more(out, row);
+  out.end_object();
+}
+
+std::vector<std::string> camel_keys(const Row& row) {
+  std::vector<std::string> keys;
+  for (const std::string& column : row.columns()) keys.push_back(camel_case(column));
+  return keys;
+}
+
 }  // namespace
 
 std::size_t Row::index_of(std::string_view column) const { return column_index(*columns_, column); }
@@ -110,20 +127,17 @@ util::JsonText rows_json(const Rows& rows,
                          const std::function<void(util::JsonText&, const Row&)>& more) {
   util::JsonText out;
   out.begin_array();
-  std::vector<std::string> keys;
-  if (!rows.empty()) {
-    for (const std::string& column : rows.front().columns()) keys.push_back(camel_case(column));
-  }
-  for (const Row& row : rows) {
-    out.begin_object();
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      out.key(keys[i]);
-      write_json(out, row.at(i));
-    }
-    if (more) more(out, row);
-    out.end_object();
-  }
+  const std::vector<std::string> keys =
+      rows.empty() ? std::vector<std::string>() : camel_keys(rows.front());
+  for (const Row& row : rows) write_row(out, row, keys, more);
   out.end_array();
+  return out;
+}
+
+util::JsonText row_json(const Row& row,
+                        const std::function<void(util::JsonText&, const Row&)>& more) {
+  util::JsonText out;
+  write_row(out, row, camel_keys(row), more);
   return out;
 }
 

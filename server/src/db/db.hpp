@@ -91,6 +91,9 @@ nlohmann::json to_json(const Rows& rows);
 // keys of its own to each row's object.
 util::JsonText rows_json(const Rows& rows,
                          const std::function<void(util::JsonText&, const Row&)>& more = nullptr);
+// One row as such an object.
+util::JsonText row_json(const Row& row,
+                        const std::function<void(util::JsonText&, const Row&)>& more = nullptr);
 // snake_case → lowerCamel ("dept_name" → "deptName").
 std::string camel_case(std::string_view snake);
 

@@ -36,8 +36,10 @@ std::string lower(std::string s) {
 
 void check_throttle(http::Context& ctx, const std::string& name) {
   const Settings& s = ctx.settings;
-  // Parallel attempts on one account are decided one after another, each seeing the failures
-  // of those before it.
+  // Parallel attempts from one address, and on one account, are decided one after another,
+  // each seeing the failures of those before it. The address is always locked first, so two
+  // attempts never wait for each other's second lock.
+  auth::lock_subject(ctx.db, auth::kLoginFailAddress, ctx.client_ip);
   auth::lock_subject(ctx.db, auth::kLoginFailAccount, lower(name));
   if (auth::recent_events(ctx.db, auth::kLoginFailAddress, ctx.client_ip,
                           s.login_failure_window_seconds) >= s.login_failures_per_address ||
@@ -98,6 +100,7 @@ http::Reply send_email_code(http::Context& ctx) {
   std::string name = ctx.text("userName");
   std::string email = lower(ctx.text("email"));
   const Settings& s = ctx.settings;
+  auth::lock_subject(ctx.db, auth::kLoginFailAddress, ctx.client_ip);
   if (auth::recent_events(ctx.db, auth::kLoginFailAddress, ctx.client_ip,
                           s.login_failure_window_seconds) >= s.login_failures_per_address) {
     throw http::Refusal(kTooManyFailures);

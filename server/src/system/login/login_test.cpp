@@ -9,6 +9,8 @@
 #include "testing/smtp_sink.hpp"
 #include "testing/test_server.hpp"
 #include "util/base64.hpp"
+#include "util/clock.hpp"
+#include "util/crypto.hpp"
 
 namespace lanxi {
 namespace {
@@ -156,6 +158,33 @@ TEST(SignIn, ThrottlesAnAccountAfterRepeatedFailures) {
   EXPECT_EQ(account_sign_in(client, "reviewer", testing::kSeedPassword).code(), 0);
 }
 
+// Signs in with a wrong password once for each name, all attempts at the same time from
+// clients of one address; the answers' messages, in the order of `names`.
+std::vector<std::string> parallel_wrong_passwords(TestServer& server,
+                                                  const std::vector<std::string>& names) {
+  const std::size_t n = names.size();
+  std::vector<std::unique_ptr<Client>> clients;
+  std::vector<Captcha> captchas;
+  for (std::size_t i = 0; i < n; ++i) {
+    clients.push_back(std::make_unique<Client>(server));
+    captchas.push_back(fresh_captcha(*clients.back()));
+  }
+  std::vector<std::string> messages(n);
+  std::vector<std::thread> attempts;
+  for (std::size_t i = 0; i < n; ++i) {
+    attempts.emplace_back([&, i] {
+      messages[i] = clients[i]
+                        ->post("system/login", {{"username", names[i]},
+                                                {"password", "wrong-" + std::to_string(i)},
+                                                {"verifyCode", captchas[i].code},
+                                                {"verifyKey", captchas[i].key}})
+                        .message();
+    });
+  }
+  for (auto& t : attempts) t.join();
+  return messages;
+}
+
 // Parallel clients guessing one account's password: each attempt is decided after the ones
 // before it, so exactly the allowed number of passwords is checked.
 TEST(SignIn, ParallelFailuresNeverExceedTheAccountLimit) {
@@ -166,25 +195,37 @@ TEST(SignIn, ParallelFailuresNeverExceedTheAccountLimit) {
     s.login_failures_per_address = 1000;
     s.threads = kClients;
   });
-  std::vector<std::unique_ptr<Client>> clients;
-  std::vector<Captcha> captchas;
-  for (int i = 0; i < kClients; ++i) {
-    clients.push_back(std::make_unique<Client>(server));
-    captchas.push_back(fresh_captcha(*clients.back()));
+  const auto messages =
+      parallel_wrong_passwords(server, std::vector<std::string>(kClients, "store1"));
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "用户名或密码错误"), kLimit);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "登录失败次数过多，请稍后再试"),
+            kClients - kLimit);
+}
+
+// The same from one address on many accounts, two attempts each: the address's limit is
+// decided one attempt after another as well.
+TEST(SignIn, ParallelFailuresNeverExceedTheAddressLimit) {
+  constexpr int kLimit = 10;
+  constexpr int kAccounts = 16;
+  constexpr int kClients = 2 * kAccounts;
+  TestServer server([](Settings& s) {
+    s.login_failures_per_account = 1000;
+    s.login_failures_per_address = kLimit;
+    s.captchas_per_address_per_minute = 1000;
+    s.threads = kClients;
+  });
+  const std::string hash = util::hash_password(testing::kSeedPassword);
+  std::vector<std::string> names;
+  for (int i = 0; i < kAccounts; ++i) {
+    const std::string name = "branch" + std::to_string(i);
+    server.db().execute(
+        "INSERT INTO sys_user (user_name, user_nickname, user_password, user_email, user_status, "
+        "is_admin, created_at, updated_at) VALUES (?, ?, ?, ?, 1, 0, ?, ?)",
+        {name, name, hash, name + "@lanxi.example", util::now_text(), util::now_text()});
+    names.push_back(name);
+    names.push_back(name);
   }
-  std::vector<std::string> messages(kClients);
-  std::vector<std::thread> attempts;
-  for (int i = 0; i < kClients; ++i) {
-    attempts.emplace_back([&, i] {
-      messages[i] = clients[i]
-                        ->post("system/login", {{"username", "store1"},
-                                                {"password", "wrong-" + std::to_string(i)},
-                                                {"verifyCode", captchas[i].code},
-                                                {"verifyKey", captchas[i].key}})
-                        .message();
-    });
-  }
-  for (auto& t : attempts) t.join();
+  const auto messages = parallel_wrong_passwords(server, names);
   EXPECT_EQ(std::count(messages.begin(), messages.end(), "用户名或密码错误"), kLimit);
   EXPECT_EQ(std::count(messages.begin(), messages.end(), "登录失败次数过多，请稍后再试"),
             kClients - kLimit);

@@ -49,12 +49,10 @@ constexpr const char* kOperColumns =
     "error_msg, oper_time";
 
 // An operation log row carries its department also as a linked record.
-constexpr const char* kLinkedDept = "linkedSysOperLogSysDept";
-
-nlohmann::json oper_record(const db::Row& row) {
-  nlohmann::json record = row.to_json();
-  record[kLinkedDept] = {{"deptId", row.i64("dept_id")}, {"deptName", row.str("dept_name")}};
-  return record;
+void write_linked_dept(util::JsonText& out, const db::Row& row) {
+  out.key("linkedSysOperLogSysDept").begin_object();
+  out.key("deptId").value(row.i64("dept_id")).key("deptName").value(row.str("dept_name"));
+  out.end_object();
 }
 
 Reply oper_list(Context& ctx) {
@@ -72,12 +70,7 @@ Reply oper_list(Context& ctx) {
       ctx.db.query(std::string("SELECT ") + kOperColumns + " FROM sys_oper_log" + filter.where() +
                        " ORDER BY id DESC" + db::limit_offset(paging.size, paging.offset()),
                    filter.params());
-  const auto linked = [](util::JsonText& out, const db::Row& row) {
-    out.key(kLinkedDept).begin_object();
-    out.key("deptId").value(row.i64("dept_id")).key("deptName").value(row.str("dept_name"));
-    out.end_object();
-  };
-  return http::page("list", db::rows_json(rows, linked), total);
+  return http::page("list", db::rows_json(rows, write_linked_dept), total);
 }
 
 Reply oper_get(Context& ctx) {
@@ -85,7 +78,9 @@ Reply oper_get(Context& ctx) {
       ctx.db.query_one(std::string("SELECT ") + kOperColumns + " FROM sys_oper_log WHERE id = ?",
                        {ctx.query_int("operId")});
   if (!row) throw Refusal("操作日志不存在");
-  return http::ok(oper_record(*row));
+  Reply reply = http::ok();
+  reply.data_text = db::row_json(*row, write_linked_dept).take();
+  return reply;
 }
 
 Reply oper_delete(Context& ctx) {

@@ -104,7 +104,7 @@ TEST(OperLog, ListGetDeleteAndClear) {
   const auto one = admin.get("system/operLog/get",
                              {{"operId", std::to_string(added["operId"].get<std::int64_t>())}});
   ASSERT_EQ(one.code(), 0) << one.message();
-  EXPECT_EQ(one.data()["operUrl"], added["operUrl"]);
+  EXPECT_EQ(one.data(), added);
   EXPECT_NE(one.data()["operParam"].get<std::string>().find("记录"), std::string::npos)
       << one.envelope.dump();
 
