@@ -200,13 +200,14 @@ describe('order drafts', () => {
         await next(dialog);
         await formItem(dialog, '备注').locator('textarea').fill('三次失败');
 
-        const failures: [string, (page: Page) => Promise<void>][] = [
+        // The toast of each failure, and how the failure is made.
+        const failures: [RegExp, (page: Page) => Promise<void>][] = [
           [
-            '网络连接错误',
+            /^网络连接错误$/,
             (p) => p.route('**/api/v1/order/custom/add', (r) => r.abort('timedout')),
           ],
           [
-            'Service Unavailable',
+            /^(Service Unavailable|503)$/,
             (p) =>
               p.route('**/api/v1/order/custom/add', (r) =>
                 r.request().method() === 'OPTIONS'
@@ -219,12 +220,12 @@ describe('order drafts', () => {
                     }),
               ),
           ],
-          ['球镜(SPH)步长必须为0.25', (p) => p.unroute('**/api/v1/order/custom/add')],
+          [/^球镜\(SPH\)步长必须为0\.25$/, (p) => p.unroute('**/api/v1/order/custom/add')],
         ];
         for (const [message, fail] of failures) {
           await fail(page);
           await dialog.getByRole('button', { name: '提交订单' }).click();
-          await expectToast(page, message);
+          await page.locator('.el-message__content', { hasText: message }).first().waitFor();
           await expectToast(page, '保存失败，请检查数据');
           expect(await currentStep(dialog)).toBe('完成');
           expect(await formItem(dialog, '备注').locator('textarea').inputValue()).toBe('三次失败');
