@@ -201,7 +201,7 @@ describe('order drafts', () => {
         await formItem(dialog, '备注').locator('textarea').fill('三次失败');
 
         // The toast of each failure, and how the failure is made.
-        const failures: [RegExp, (page: Page) => Promise<void>][] = [
+        const failures: [RegExp, (page: Page) => Promise<unknown>][] = [
           [
             /^网络连接错误$/,
             (p) => p.route('**/api/v1/order/custom/add', (r) => r.abort('timedout')),
