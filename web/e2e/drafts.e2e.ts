@@ -203,7 +203,7 @@ describe('order drafts', () => {
         // The toast of each failure, and how the failure is made.
         const failures: [RegExp, (page: Page) => Promise<unknown>][] = [
           [
-            /^网络连接错误$/,
+            /^网络超时$/,
             (p) => p.route('**/api/v1/order/custom/add', (r) => r.abort('timedout')),
           ],
           [
@@ -378,7 +378,9 @@ describe('order drafts', () => {
         expect(await formItem(dialog, '客户姓名').locator('input').inputValue()).toBe(customer);
         expect(await formItem(dialog, '手机号').locator('input').inputValue()).toBe('13912345678');
         expect(await formItem(dialog, '年龄').locator('input').inputValue()).toBe('11');
-        expect(await dialog.locator('.el-radio.is-checked').innerText()).toBe('女');
+        expect(await formItem(dialog, '性别').locator('.el-radio.is-checked').innerText()).toBe(
+          '女',
+        );
         expect(await formItem(dialog, '订单号').locator('input').inputValue()).not.toBe('');
         // Chosen in the list, it is restored without asking.
         expect(await restoreQuestion(page).count()).toBe(0);
