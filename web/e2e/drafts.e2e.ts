@@ -202,10 +202,7 @@ describe('order drafts', () => {
 
         // The toast of each failure, and how the failure is made.
         const failures: [RegExp, (page: Page) => Promise<unknown>][] = [
-          [
-            /^网络超时$/,
-            (p) => p.route('**/api/v1/order/custom/add', (r) => r.abort('timedout')),
-          ],
+          [/^网络超时$/, (p) => p.route('**/api/v1/order/custom/add', (r) => r.abort('timedout'))],
           [
             /^(Service Unavailable|503)$/,
             (p) =>
