@@ -217,7 +217,7 @@ describe('order drafts', () => {
                     }),
               ),
           ],
-          [/^球镜\(SPH\)步长必须为0\.25$/, (p) => p.unroute('**/api/v1/order/custom/add')],
+          [/^右眼球镜\(SPH\)步长必须为0\.25$/, (p) => p.unroute('**/api/v1/order/custom/add')],
         ];
         for (const [message, fail] of failures) {
           await fail(page);
@@ -332,7 +332,8 @@ describe('order drafts', () => {
         await context.close();
       }
     },
-    SLOW,
+    // Two sign-ins and three openings of the form.
+    2 * SLOW,
   );
 
   it(
