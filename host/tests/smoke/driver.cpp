@@ -92,7 +92,9 @@ bool ended_as_planned(const std::vector<smoke::Step>& segment, gint status, GErr
   if (segment.empty() || segment.back().verb != "kill") {
     return g_spawn_check_wait_status(status, error);
   }
-  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return true;
+  g_set_error_literal(error, G_SPAWN_EXIT_ERROR, 0, "the run did not end by SIGKILL");
+  return false;
 }
 
 int run_all(int argc, char** argv, const smoke::Segments& segments) {
