@@ -13,6 +13,10 @@ import { getOptionValue, selectDictLabel, useDict } from '@/utils/dict';
 import { getUpFileUrl, handleTree, parseTime } from '@/utils/common';
 import { mittBus } from '@/utils/mitt';
 import SvgIcon from '@/components/svgIcon/index.vue';
+import { pruneDrafts } from '@/views/order/shared/drafts';
+
+// Unsubmitted order forms are kept for 30 days.
+pruneDrafts();
 
 const app = createApp(App);
 

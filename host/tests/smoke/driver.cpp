@@ -4,8 +4,10 @@
 // Scripts named by eval-file are read below --root, screenshots written below --out (both
 // default to the working folder).
 // Each part of the scenario between `restart` lines runs in a fresh process on the same
-// profile, exactly like quitting and starting the program again.
+// profile, exactly like quitting and starting the program again; a part ending in `kill`
+// ends its process with SIGKILL, like a crash, and must end that way.
 #include <glib.h>
+#include <sys/wait.h>
 
 #include <fstream>
 #include <iostream>
@@ -84,6 +86,17 @@ int run_segment(const Options& options, std::vector<smoke::Step> steps) {
   return runner.run() ? 0 : 1;
 }
 
+// Whether the segment's process ended as it should: by the SIGKILL of its last step, or with
+// status 0.
+bool ended_as_planned(const std::vector<smoke::Step>& segment, gint status, GError** error) {
+  if (segment.empty() || segment.back().verb != "kill") {
+    return g_spawn_check_wait_status(status, error);
+  }
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return true;
+  g_set_error_literal(error, G_SPAWN_EXIT_ERROR, 0, "the run did not end by SIGKILL");
+  return false;
+}
+
 int run_all(int argc, char** argv, const smoke::Segments& segments) {
   for (std::size_t k = 0; k < segments.size(); ++k) {
     std::cout << (k == 0 ? "start" : "restart") << std::endl;
@@ -96,7 +109,7 @@ int run_all(int argc, char** argv, const smoke::Segments& segments) {
     GError* error = nullptr;
     if (!g_spawn_sync(nullptr, child.data(), nullptr, G_SPAWN_CHILD_INHERITS_STDIN, nullptr,
                       nullptr, nullptr, nullptr, &status, &error) ||
-        !g_spawn_check_wait_status(status, &error)) {
+        !ended_as_planned(segments[k], status, &error)) {
       std::cout << "segment " << k << " failed: " << (error ? error->message : "") << std::endl;
       if (error) g_error_free(error);
       return 1;

@@ -1,6 +1,8 @@
 #include "runner.hpp"
 
 #include <cairo.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -301,6 +303,10 @@ void Runner::start(const Step& step) {
     pass();
   } else if (step.verb == "screenshot") {
     screenshot(paths_.out / argument);
+  } else if (step.verb == "kill") {
+    // No window closing, no event loop to finish: the process ends here.
+    std::cout << "    kill" << std::endl;
+    ::kill(::getpid(), SIGKILL);
   } else if (step.verb == "expect-file") {
     std::string name, expected;
     if (!split_arrow(argument, name, expected)) return fail("expected 'FILE => TEXT'");

@@ -11,10 +11,10 @@ namespace lanxi::smoke {
 
 namespace {
 
-constexpr std::array<std::string_view, 16> kVerbs{
+constexpr std::array<std::string_view, 17> kVerbs{
     "wait-load", "expect-title", "expect-size", "expect-centred", "expect-icons", "resize",
     "eval",      "eval-file",    "print",       "expect",         "wait-until",   "reload",
-    "load",      "screenshot",   "expect-file", "restart"};
+    "load",      "screenshot",   "expect-file", "restart",        "kill"};
 
 // Replaces each ${NAME} by the environment variable NAME, so scenarios can take passwords
 // and addresses from the test run instead of holding them.
@@ -65,6 +65,10 @@ Segments parse_scenario(const std::string& text) {
                                "'");
     }
     if (step.verb == "restart") {
+      segments.emplace_back();
+    } else if (step.verb == "kill") {
+      // The last step of its segment; the next segment is the program started again.
+      segments.back().push_back(std::move(step));
       segments.emplace_back();
     } else {
       segments.back().push_back(std::move(step));

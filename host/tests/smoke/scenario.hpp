@@ -12,8 +12,9 @@ struct Step {
   std::string argument;
 };
 
-// A scenario split at its `restart` lines: each segment runs in a fresh program run with the
-// same profile.
+// A scenario split at its `restart` and `kill` lines: each segment runs in a fresh program run
+// with the same profile. A segment ending in `kill` ends by SIGKILL, as a crash or a killed
+// process would, instead of closing the window.
 using Segments = std::vector<std::vector<Step>>;
 
 // Parses scenario text; throws std::runtime_error naming the line of an unknown verb.

@@ -9,7 +9,6 @@ const ADD = [0.5, 3.5] as const;
 describe('signed input reading', () => {
   it.each([
     ['abc', SPHERE, 0, '+0.00'],
-    ['', SPHERE, 0, '+0.00'],
     ['-30', SPHERE, -22, '-22.00'],
     ['30', SPHERE, 25, '+25.00'],
     ['+1.333', SPHERE, 1.33, '+1.33'],
@@ -24,7 +23,11 @@ describe('signed input reading', () => {
   ])('%j within %j reads as %d, shown %s', (text, [min, max], value, shown) => {
     const read = parseSignedInput(text, min, max, 2);
     expect(read).toBe(value);
-    expect(signedText(read)).toBe(shown);
+    expect(signedText(read ?? NaN)).toBe(shown);
+  });
+
+  it.each([[''], ['   '], ['\t']])('an empty field %j stays empty', (text) => {
+    expect(parseSignedInput(text, ...ADD, 2)).toBeNull();
   });
 });
 

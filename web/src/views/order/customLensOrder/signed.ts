@@ -31,10 +31,17 @@ export function roundTo(value: number, decimals: number): number {
 }
 
 /**
- * What typed text means: every character other than digits, "." and "-" is dropped, the
- * leading decimal number is taken (nothing readable → 0), then limited and rounded.
+ * What typed text means: an empty field stays empty (null); otherwise every character other
+ * than digits, "." and "-" is dropped, the leading decimal number is taken (nothing readable →
+ * 0), then limited and rounded.
  */
-export function parseSignedInput(text: string, min: number, max: number, decimals: number): number {
+export function parseSignedInput(
+  text: string,
+  min: number,
+  max: number,
+  decimals: number,
+): number | null {
+  if (text.trim() === '') return null;
   const n = Number.parseFloat(text.replace(/[^\d.-]/g, ''));
   return roundTo(clamp(Number.isNaN(n) ? 0 : n, min, max), decimals);
 }

@@ -1,6 +1,10 @@
 import { flushPromises, mount } from '@vue/test-utils';
-import ElementPlus from 'element-plus';
+import ElementPlus, { ElForm, ElFormItem } from 'element-plus';
 import { describe, expect, it, vi } from 'vitest';
+import { defineComponent, h, reactive } from 'vue';
+import type { CustomOrder } from '@/api/order/custom';
+import { elementRules } from '../../shared/fieldChecks';
+import { buildCustomBody, EYE_CONTROLS, freshCustomForm } from '../form/customForm';
 import SignedInput from './SignedInput.vue';
 
 // Mounting Element Plus in the test DOM is slow on a busy machine; the limit is generous.
@@ -37,4 +41,74 @@ describe('SignedInput', () => {
     expect(w.findAll('button')[1].attributes('disabled')).toBeDefined();
     expect(w.find('input').element.value).toBe('+3.50');
   });
+});
+
+/**
+ * One signed field of the order dialog's right eye inside its form item, the field's rule
+ * `required` when asked: what the field shows after leaving it, the message under it, and what
+ * the saved order carries.
+ */
+async function leaveSignedField(suffix: string, required: boolean, typed: string) {
+  const control = EYE_CONTROLS.find((c) => c.suffix === suffix);
+  if (control?.kind !== 'signed') throw new Error(`${suffix} is no signed field`);
+  const key = `rightEye${suffix}`;
+  const form = reactive<Record<string, unknown>>({});
+  const rules = elementRules(required ? { [key]: { required: `请输入${control.label}` } } : {});
+  const w = mount(
+    defineComponent({
+      setup: () => () =>
+        h(ElForm, { model: form, rules }, () =>
+          h(ElFormItem, { prop: key, label: control.label }, () =>
+            h(SignedInput, {
+              modelValue: form[key] as number | null | undefined,
+              'onUpdate:modelValue': (v: number | null) => (form[key] = v),
+              min: control.min,
+              max: control.max,
+              step: control.step,
+            }),
+          ),
+        ),
+    }),
+    { global: { plugins: [ElementPlus] } },
+  );
+  const input = w.find('input');
+  await input.trigger('focus');
+  await input.setValue(typed);
+  await input.trigger('blur');
+  // The check the dialog runs on submit (and Element Plus on leaving the field); a failing
+  // field's message is the one shown under it.
+  const message = await w
+    .findComponent(ElForm)
+    .vm.validateField(key)
+    .then(
+      () => undefined,
+      (failed: Record<string, { message: string }[]>) => failed[key]?.[0]?.message,
+    );
+  const body = buildCustomBody({ ...freshCustomForm(), ...form } as ReturnType<
+    typeof freshCustomForm
+  >) as CustomOrder;
+  return {
+    shown: input.element.value,
+    message,
+    sent: body[key as keyof CustomOrder],
+  };
+}
+
+describe('a signed field left empty in the order dialog', () => {
+  it.each([
+    // suffix, required, typed, shown, message, sent
+    ['Add', false, '', '', undefined, null],
+    ['Sphere', false, '', '', undefined, null],
+    ['Cylinder', false, '   ', '', undefined, null],
+    ['Sphere', true, '', '', '请输入球镜(SPH)', null],
+    ['Add', true, '', '', '请输入ADD值', null],
+    ['Add', true, '+1.25', '+1.25', undefined, 1.25],
+    ['Add', false, '0', '+0.50', undefined, 0.5],
+    ['Sphere', false, 'abc', '+0.00', undefined, 0],
+  ])(
+    '%s (required: %s) typed %j shows %j, says %j, sends %j',
+    async (suffix, required, typed, shown, message, sent) => {
+      expect(await leaveSignedField(suffix, required, typed)).toEqual({ shown, message, sent });
+    },
+  );
 });

@@ -66,7 +66,7 @@ describe('order body', () => {
     };
     const body = buildCustomBody(form);
     expect(eyeKeys('rightEye').map((k) => body[k])).toEqual(Array(9).fill(null));
-    expect([body.leftEyeSphere, body.leftEyeAxis, body.leftEyePd]).toEqual([-2, 90, undefined]);
+    expect([body.leftEyeSphere, body.leftEyeAxis, body.leftEyePd]).toEqual([-2, 90, null]);
     expect([body.hasRightEye, body.hasLeftEye]).toEqual([false, true]);
     expect([body.orderStatus, body.exported, body.deptId]).toEqual(['pending', false, 0]);
     // The form itself keeps what was typed, in case the save fails.

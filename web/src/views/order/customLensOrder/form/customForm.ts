@@ -20,6 +20,11 @@ export type CustomForm = Omit<CustomOrder, 'hasRightEye' | 'hasLeftEye'> & {
   hasLeftEye: boolean;
 };
 
+/** What reopens the dialog from the drafts list: the edited order, or the chosen product. */
+export type CustomDraftContext =
+  | { order: CustomOrder }
+  | { productName: string; productSeriesList: string[]; refractiveIndexList: number[] };
+
 export const EYES: readonly { prefix: EyePrefix; flag: 'hasRightEye' | 'hasLeftEye' }[] = [
   { prefix: 'rightEye', flag: 'hasRightEye' },
   { prefix: 'leftEye', flag: 'hasLeftEye' },
@@ -105,13 +110,16 @@ export function basicStepPasses(form: CustomForm): boolean {
 
 /**
  * The body sent on save: the form whole (edit mode: every field the order came with), the eye
- * flags as booleans, and null in every field of an eye that is not ordered.
+ * flags as booleans, null in every field of an eye that is not ordered and in every field of an
+ * ordered eye that was left empty.
  */
 export function buildCustomBody(form: CustomForm): CustomOrder {
   const body: CustomOrder = JSON.parse(JSON.stringify(form)) as CustomOrder;
   for (const { prefix, flag } of EYES) {
     body[flag] = !!form[flag];
-    if (!form[flag]) for (const key of eyeKeys(prefix)) body[key] = null;
+    for (const key of eyeKeys(prefix)) {
+      if (!form[flag] || body[key] === undefined) body[key] = null;
+    }
   }
   return body;
 }

@@ -38,6 +38,9 @@ const fieldOf = (suffix: PartnerEyeSuffix) =>
 
 export type EyeMode = 'both' | 'right' | 'left';
 
+/** What reopens the dialog from the drafts list: the edited order, or the card's lens type. */
+export type PartnerDraftContext = { order: PartnerOrder } | { lensType: string };
+
 export function emptyEye(): PartnerEyeParams {
   return { lensType: '' };
 }

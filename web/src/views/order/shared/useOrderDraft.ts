@@ -1,0 +1,156 @@
+// The draft of one order dialog, the same for every kind:
+//
+//   const draft = useOrderDraft({ values, restore, patient, context });
+//   // once the dialog is filled and shown:
+//   await draft.begin('afd', { id: order?.id, number: order?.orderId });
+//   // a save that succeeded:            draft.saved();
+//   // a save that failed:               draft.keep();
+//   // the dialog closed without saving: draft.closed();
+//
+// Between `begin` and `saved` or `closed` every change of `values()` is written at most one
+// second later (and at once when the page is left), and a draft whose values are back to those
+// the dialog opened with is removed. `begin` offers a draft found for the same account, kind
+// and order, or restores it without asking when it was chosen in the drafts list.
+import { onBeforeUnmount, watch } from 'vue';
+import { ElMessage, ElMessageBox } from 'element-plus';
+import { parseTime } from '@/utils/common';
+import {
+  currentAccount,
+  NEW_ORDER,
+  readDraft,
+  removeDraft,
+  takeChosen,
+  writeDraft,
+  type DraftAddress,
+  type DraftKind,
+} from './drafts';
+
+/** The longest a typed value waits before it is in local storage. */
+export const DRAFT_DELAY_MS = 1000;
+
+export interface DraftBinding<T, C> {
+  /** The form's values to keep: plain data, read inside a watcher (so reactive). */
+  values: () => T;
+  /** Puts kept values back into the form. */
+  restore: (values: T) => void;
+  /** The patient's name as typed. */
+  patient: () => string | undefined;
+  /** What reopens the form from the drafts list. */
+  context: () => C;
+}
+
+export interface DraftOrder {
+  /** The edited order's id; absent for a new order. */
+  id?: number | string;
+  /** The edited order's number, shown in the drafts list. */
+  number?: string;
+  /** Separates the new-order drafts of one kind (the chosen product). */
+  variant?: string;
+}
+
+/** Whether a draft's order is a new one. */
+export function isNewOrder(order: string): boolean {
+  return order === NEW_ORDER || order.startsWith(`${NEW_ORDER}:`);
+}
+
+function orderOf({ id, variant }: DraftOrder): string {
+  if (id !== undefined && id !== null && id !== '') return String(id);
+  return variant ? `${NEW_ORDER}:${variant}` : NEW_ORDER;
+}
+
+function offerRestore(savedAt: number): Promise<boolean> {
+  return ElMessageBox.confirm(`发现未提交的草稿（${parseTime(savedAt)}），是否恢复？`, '提示', {
+    confirmButtonText: '恢复',
+    cancelButtonText: '丢弃',
+    type: 'info',
+    // Either answer is a decision: the box cannot be dismissed without one.
+    showClose: false,
+    closeOnClickModal: false,
+    closeOnPressEscape: false,
+  }).then(
+    () => true,
+    () => false,
+  );
+}
+
+export function useOrderDraft<T, C = unknown>(binding: DraftBinding<T, C>) {
+  let address: DraftAddress | undefined;
+  let number: string | undefined;
+  let opened = '';
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  let warned = false;
+
+  const snapshot = () => JSON.stringify(binding.values());
+
+  function cancelTimer() {
+    clearTimeout(timer);
+    timer = undefined;
+  }
+
+  /** Writes the values now (or removes the draft when nothing differs from the opening). */
+  function keep() {
+    cancelTimer();
+    if (!address) return;
+    const text = snapshot();
+    if (text === opened) {
+      removeDraft(address);
+      return;
+    }
+    const written = writeDraft({
+      ...address,
+      number,
+      savedAt: Date.now(),
+      patient: binding.patient()?.trim() ?? '',
+      context: binding.context(),
+      values: JSON.parse(text) as unknown,
+    });
+    if (!written && !warned) {
+      warned = true;
+      ElMessage.warning('草稿保存失败：本地存储空间不足');
+    }
+  }
+
+  watch(snapshot, () => {
+    if (address && timer === undefined) timer = setTimeout(keep, DRAFT_DELAY_MS);
+  });
+
+  const onPageHide = () => keep();
+  window.addEventListener('pagehide', onPageHide);
+  onBeforeUnmount(() => {
+    window.removeEventListener('pagehide', onPageHide);
+    keep();
+    address = undefined;
+  });
+
+  async function begin(kind: DraftKind, order: DraftOrder = {}): Promise<void> {
+    cancelTimer();
+    address = undefined;
+    const account = currentAccount();
+    if (account === undefined) return;
+    const here: DraftAddress = { account, kind, order: orderOf(order) };
+    const chosen = takeChosen(here);
+    opened = snapshot();
+    const draft = readDraft<T>(here);
+    if (draft && (chosen || (await offerRestore(draft.savedAt)))) binding.restore(draft.values);
+    else if (draft) removeDraft(here);
+    number = order.number;
+    warned = false;
+    address = here;
+    if (snapshot() !== opened) keep();
+  }
+
+  /** The save succeeded: the draft is removed and no longer written. */
+  function saved() {
+    cancelTimer();
+    if (address) removeDraft(address);
+    address = undefined;
+  }
+
+  /** The dialog closed without saving: what was typed is kept. */
+  function closed() {
+    keep();
+    address = undefined;
+  }
+
+  return { begin, saved, keep, closed };
+}
