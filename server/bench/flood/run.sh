@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Connection floods against the order server (not part of `make test`; run on demand on a
+# release build):
+#   LANXI_BUILD_DIR=build-release server/bench/flood/run.sh
+# Over HTTP: 10,000 idle kept-alive connections, 1,000 slow-head and 1,000 slow-body connections
+# held at once (flood.py replaces each slow one the server ends); over HTTPS: 1,000 idle and 200
+# slow-head. Meanwhile wrk drives the small signed-in call (a dictionary read) from new clients
+# and prints its latency; flood.py then prints how long the server let each slow connection
+# live and what it answered. Last, with no flood, the small call's throughput with 16 clients
+# and the server's CPU time per request (from /proc/<pid>/stat around the run).
+# Settings (environment): SECONDS_PER_RUN (10), IDLE (10000), SLOW_HEAD (1000), SLOW_BODY (1000),
+# TLS_IDLE (1000), TLS_SLOW_HEAD (200).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+build=${LANXI_BUILD_DIR:-$root/build}
+case $build in /*) ;; *) build=$root/$build ;; esac
+server_bin=$build/bin/lanxi-order-server
+seconds=${SECONDS_PER_RUN:-10}
+password=Bench-Pass-2026
+for tool in "$server_bin" wrk curl openssl python3; do
+  command -v "$tool" >/dev/null || { echo "flood: $tool is missing" >&2; exit 1; }
+done
+ulimit -n "$(ulimit -Hn)"
+
+work=$(mktemp -d /tmp/lanxi-flood.XXXXXX)
+server_pid=""
+flood_pid=""
+cleanup() {
+  [ -n "$flood_pid" ] && kill "$flood_pid" 2>/dev/null || true
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout "$work/key.pem" \
+  -out "$work/cert.pem" -days 2 -subj /CN=localhost >/dev/null 2>&1
+
+start_server() {  # start_server [extra flags…]
+  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  LANXI_SEED_PASSWORD=$password "$server_bin" --data-dir "$work/data" \
+    --listen "127.0.0.1:$port" --test-hooks "$@" >"$work/server.log" 2>&1 &
+  server_pid=$!
+  scheme=http
+  [ $# -gt 0 ] && scheme=https
+  for _ in $(seq 1 100); do
+    curl -kfs "$scheme://127.0.0.1:$port/api/v1/pub/captcha/get" >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  echo "flood: server did not start" >&2
+  cat "$work/server.log" >&2
+  exit 1
+}
+
+stop_server() {
+  kill "$server_pid"
+  wait "$server_pid" 2>/dev/null || true
+  server_pid=""
+}
+
+json_field() {
+  python3 -c 'import json,sys
+v=json.load(sys.stdin)
+for k in sys.argv[1].split("."): v=v[k]
+print(v)' "$1"
+}
+
+sign_in() {
+  local base=$scheme://127.0.0.1:$port/api/v1 key code
+  key=$(curl -kfs "$base/pub/captcha/get" | json_field data.key)
+  code=$(curl -kfs "$base/test/captcha?key=$key" | json_field data.code)
+  curl -kfs -H 'Content-Type: application/json' -X POST "$base/system/login" \
+    -d "{\"username\":\"admin\",\"password\":\"$password\",\"verifyCode\":\"$code\",\"verifyKey\":\"$key\"}" |
+    json_field data.token
+}
+
+small_call() {  # small_call <connections> <threads>
+  LANXI_BENCH_TOKEN=$token wrk -t"$2" -c"$1" -d"${seconds}s" --timeout 30s --latency \
+    -s "$here/../bearer.lua" \
+    "$scheme://127.0.0.1:$port/api/v1/system/dict/data/getDictData?dictType=sys_user_sex&defaultValue="
+}
+
+flood() {  # flood <name> <idle> <slow-head> <slow-body> [--tls]
+  local name=$1
+  rm -f "$work/ready"
+  python3 "$here/flood.py" --port "$port" --idle "$2" --slow-head "$3" --slow-body "$4" \
+    --ready "$work/ready" ${5:-} >"$work/flood.json" &
+  flood_pid=$!
+  while [ ! -f "$work/ready" ]; do
+    kill -0 "$flood_pid" 2>/dev/null || { echo "flood: flood.py ended early" >&2; exit 1; }
+    sleep 0.5
+  done
+  echo "== $name: held; the server has $(ls "/proc/$server_pid/fd" | wc -l) descriptors open," \
+    "$(awk '/VmRSS/ {print $2, $3}' "/proc/$server_pid/status") resident"
+  # Long enough for every slow connection to meet its deadline at least once.
+  sleep 12
+  echo "-- the small call from 4 new clients while the flood is held:"
+  small_call 4 1 | grep -E 'Latency|50%|99%|Requests/sec|Non-2xx|Socket errors'
+  echo "-- resident after: $(awk '/VmRSS/ {print $2, $3}' "/proc/$server_pid/status")"
+  kill "$flood_pid"
+  wait "$flood_pid" 2>/dev/null || true
+  flood_pid=""
+  echo "-- slow connections, lifetime and answers: $(cat "$work/flood.json")"
+}
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$server_pid/stat"; }
+
+start_server
+token=$(sign_in)
+flood "HTTP: ${IDLE:-10000} idle, ${SLOW_HEAD:-1000} slow-head, ${SLOW_BODY:-1000} slow-body" \
+  "${IDLE:-10000}" "${SLOW_HEAD:-1000}" "${SLOW_BODY:-1000}"
+
+echo "== the small call with 16 clients, no flood"
+before=$(cpu_ticks)
+out=$(small_call 16 2)
+after=$(cpu_ticks)
+echo "$out" | grep -E 'Latency|50%|99%|Requests/sec'
+requests=$(echo "$out" | awk '/requests in/ {print $1}')
+python3 -c "import os,sys; t=(int(sys.argv[2])-int(sys.argv[1]))/os.sysconf('SC_CLK_TCK'); \
+print(f'-- server CPU {t:.2f} s for {sys.argv[3]} requests: {t*1000/int(sys.argv[3]):.4f} ms per request')" \
+  "$before" "$after" "$requests"
+stop_server
+
+start_server --tls-cert "$work/cert.pem" --tls-key "$work/key.pem"
+token=$(sign_in)
+flood "HTTPS: ${TLS_IDLE:-1000} idle, ${TLS_SLOW_HEAD:-200} slow-head" \
+  "${TLS_IDLE:-1000}" "${TLS_SLOW_HEAD:-200}" 0 --tls
+stop_server
