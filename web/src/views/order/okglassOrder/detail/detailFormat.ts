@@ -147,3 +147,25 @@ export const DETAIL_DESIGNS: Record<'afd' | 'high' | 'norm', DetailDesign> = {
     otherColumns: 10,
   },
 };
+
+export interface DetailCard {
+  title: string;
+  items: DetailItem[];
+  columns: number;
+}
+
+/** The cards of a design's detail, top to bottom (the reject reason's card aside). */
+export function detailCards(design: DetailDesign): DetailCard[] {
+  return [
+    { title: '基本信息', items: BASIC_ITEMS, columns: 10 },
+    { title: '处方参数', items: design.prescription, columns: 10 },
+    { title: '订镜参数', items: design.lens, columns: 10 },
+    ...(design.adjustment ? [{ title: '定制调整', items: ADJUSTMENT_ITEMS, columns: 6 }] : []),
+    { title: '其他信息', items: design.other, columns: design.otherColumns },
+  ];
+}
+
+/** The reject reason's text while the order is rejected; null in every other status. */
+export function rejectReasonText(order: OkglassOrder): string | null {
+  return order.orderStatus === 'rejected' ? order.rejectReason || '无具体原因说明' : null;
+}
