@@ -71,8 +71,8 @@ step "unit tests"
 ctest --test-dir "$build" -L host --output-on-failure
 
 step "smoke scenarios under Xvfb"
-# The drafts scenario signs in too, against the server the sign-in scenario started.
-for scenario in window:app cookies:fixture signin:app drafts:app tls:app; do
+# The drafts and print scenarios sign in too, against the server the sign-in scenario started.
+for scenario in window:app cookies:fixture signin:app drafts:app print:app tls:app; do
   name=${scenario%%:*}
   store=${scenario##*:}
   echo "scenario $name (store: $store)"

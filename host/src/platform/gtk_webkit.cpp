@@ -137,6 +137,7 @@ Shell::Shell(const app::AppContext& app, const Profile& profile, ShellOptions op
   g_object_unref(settings);
   gtk_container_add(GTK_CONTAINER(parts_->window), GTK_WIDGET(parts_->view));
   handle_downloads(parts_->context.get(), parts_->window, options.choose_save_location);
+  handle_printing(parts_->view, parts_->window, options.print);
   route_external_navigation(parts_->view, parts_->window);
 }
 

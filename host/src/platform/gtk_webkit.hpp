@@ -8,6 +8,7 @@
 
 #include "app/context.hpp"
 #include "platform/downloads.hpp"
+#include "platform/printing.hpp"
 
 // The Linux implementation of the platform layer: a GTK 3 window holding a WebKitGTK view.
 // Exposed beyond platform.hpp so the host's test driver can open the very same window.
@@ -28,6 +29,7 @@ void init_toolkit(const app::AppContext& context);
 
 struct ShellOptions {
   SaveLocationChooser choose_save_location = native_save_dialog();
+  PrintRunner print = native_print_dialog();
 };
 
 // The main window with its web view, web context and profile.

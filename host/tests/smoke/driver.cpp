@@ -79,10 +79,13 @@ int run_segment(const Options& options, std::vector<smoke::Step> steps) {
     fs::create_directories(downloads);
     done((downloads / name).string());
   };
+  // Stands in for the print dialog: every print becomes a PDF file in the profile's folder.
+  shell_options.print = platform::print_to_pdf_files(options.profile / "prints");
   platform::gtk::Shell shell(context, {options.profile / "data", options.profile / "cache"},
                              std::move(shell_options));
   shell.open();
-  smoke::Runner runner(shell, std::move(steps), {options.root, options.out, downloads});
+  smoke::Runner runner(shell, std::move(steps),
+                       {options.root, options.out, downloads, options.profile / "prints"});
   return runner.run() ? 0 : 1;
 }
 

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 namespace lanxi::smoke {
 
@@ -46,6 +47,26 @@ bool split_arrow(const std::string& text, std::string& left, std::string& right)
   left = text.substr(0, arrow);
   right = text.substr(arrow + 4);
   return true;
+}
+
+// The text of a finished PDF file (pdftotext), or nothing while the file is missing or still
+// being written.
+std::string pdf_text(const std::filesystem::path& path) {
+  bool ok = false;
+  const std::string bytes = read_text(path, ok);
+  if (!ok || bytes.find("%%EOF") == std::string::npos) return {};
+  std::string file = path.string();
+  std::vector<gchar*> command{const_cast<gchar*>("pdftotext"), file.data(), const_cast<gchar*>("-"),
+                              nullptr};
+  gchar* out = nullptr;
+  gint status = 0;
+  if (!g_spawn_sync(nullptr, command.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
+                    nullptr, &status, nullptr)) {
+    return {};
+  }
+  std::string text = out ? out : "";
+  g_free(out);
+  return g_spawn_check_wait_status(status, nullptr) ? text : std::string();
 }
 
 bool parse_size(const std::string& text, int& width, int& height) {
@@ -316,6 +337,23 @@ void Runner::start(const Step& step) {
       const std::string text = read_text(path, ok);
       done(ok && text == expected, ok ? "it holds \"" + text + "\"" : "no file " + path.string());
     });
+  } else if (step.verb == "expect-print") {
+    std::string name, expression;
+    if (!split_arrow(argument, name, expression)) return fail("expected 'FILE => EXPRESSION'");
+    const std::filesystem::path path = paths_.prints / name;
+    const unsigned generation = generation_;
+    evaluate("return String(" + expression + ");",
+             [this, generation, path](bool ok, const std::string& result) {
+               if (generation != generation_) return;
+               if (!ok) return fail("the script failed: " + result);
+               const std::string wanted = nlohmann::json::parse(result).get<std::string>();
+               poll([path, wanted](auto done) {
+                 const std::string text = pdf_text(path);
+                 done(!wanted.empty() && text.find(wanted) != std::string::npos,
+                      text.empty() ? "no finished PDF " + path.string()
+                                   : "\"" + wanted + "\" is not in its text: " + text);
+               });
+             });
   }
 }
 

@@ -16,6 +16,7 @@ struct Paths {
   std::filesystem::path root;       // relative paths of eval-file
   std::filesystem::path out;        // relative paths of screenshot
   std::filesystem::path downloads;  // relative paths of expect-file
+  std::filesystem::path prints;     // relative paths of expect-print
 };
 
 // Plays one segment of a scenario against the open window, step by step on the event loop.

@@ -14,8 +14,8 @@ export function customSheet(order: CustomOrder): OrderSheet {
     design: { label: '产品系列', value: value('productSeries') },
     status: statusTag(order.orderStatus).text,
     rejectReason: order.orderStatus === 'rejected' ? textOr(order.rejectReason, '-') : null,
-    store: value('deptName'),
-    createTime: value('createTime'),
+    store: { label: '加盟店', value: value('deptName') },
+    createTime: { label: '创建时间', value: value('createTime') },
     groups: [
       {
         title: '订单基本信息',

@@ -18,8 +18,8 @@ export function partnerSheet(order: PartnerOrder): OrderSheet {
     },
     status: partnerStatus(order.orderStatus).text,
     rejectReason: order.rejectReason ? value('rejectReason') : null,
-    store: value('deptName'),
-    createTime: value('createTime'),
+    store: { label: '下单部门', value: value('deptName') },
+    createTime: { label: '下单时间', value: value('createTime') },
     groups: [
       { title: '基本信息', items: withoutHeadFields(basic) },
       ...eyes.map((e) => ({ title: e.title, items: e.fields })),

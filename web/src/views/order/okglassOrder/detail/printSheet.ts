@@ -31,8 +31,8 @@ export function okglassSheet(order: OkglassOrder): OrderSheet {
     design: { label: '设计', value: showText(designName(order.orderType)) },
     status: detailStatus(order.orderStatus).text,
     rejectReason: rejectReasonText(order),
-    store: showText(order.deptName),
-    createTime: showText(order.createTime),
+    store: { label: '加盟店', value: showText(order.deptName) },
+    createTime: { label: '下单时间', value: showText(order.createTime) },
     groups: detailCards(design).map((card) => ({
       title: card.title,
       items: card.items.map((it) => ({ label: it.label, value: itemText(order, it) })),

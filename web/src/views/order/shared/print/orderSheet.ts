@@ -27,8 +27,9 @@ export interface OrderSheet {
   status: string;
   /** Printed under the status whenever it is not null. */
   rejectReason: string | null;
-  store: string;
-  createTime: string;
+  /** The ordering store and the order's time, under the labels of the kind's detail. */
+  store: SheetItem;
+  createTime: SheetItem;
   /** Patient and contact first, then the lens parameters in the detail's grouping. */
   groups: SheetGroup[];
 }
