@@ -295,9 +295,14 @@ describe.each(KINDS)('$name order sheets', (kind) => {
       }
       expect(barcodes(pdf, 1)).toEqual([ids[0]]);
 
-      // The end of printing gives the page back to the shell.
-      await page.evaluate(() => window.dispatchEvent(new Event('afterprint')));
+      // Printing to PDF ended with `afterprint`: the page is back to the shell.
       await expect.poll(() => page.locator('.order-print-root').count()).toBe(0);
+      // Escape closes the print layout alone; the detail stays until the next one.
+      await dialog.getByRole('button', { name: '打印', exact: true }).click();
+      await page.locator('.order-print-root .order-sheet').waitFor();
+      await page.keyboard.press('Escape');
+      await expect.poll(() => page.locator('.order-print-root').count()).toBe(0);
+      expect(await dialog.isVisible()).toBe(true);
       await page.keyboard.press('Escape');
       await dialog.waitFor({ state: 'hidden' });
     },

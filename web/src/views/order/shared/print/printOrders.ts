@@ -5,7 +5,7 @@ import type { OrderSheet } from './orderSheet';
 let shown: { app: App; root: HTMLElement } | null = null;
 
 /** Takes the print layout away and gives the page back to the shell. */
-export function closeOrderSheets() {
+function closeOrderSheets() {
   if (!shown) return;
   shown.app.unmount();
   shown.root.remove();
