@@ -392,7 +392,8 @@ describe('order drafts', () => {
         await confirm.getByRole('button', { name: '确定' }).click();
         await expectToast(page, '草稿已丢弃');
         await list.getByText('暂无草稿').waitFor();
-        expect(await draftCount(page)).toBeNull();
+        // The badge leaves with a transition.
+        await expect.poll(() => draftCount(page)).toBeNull();
         expect(await storedDrafts(page)).toEqual([]);
       } finally {
         await context.close();

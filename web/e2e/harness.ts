@@ -192,6 +192,26 @@ export async function apiToken(account: Account, password = SEED_PASSWORD): Prom
   return result.data.token;
 }
 
+/**
+ * Ends every live session of `account` (as an administrator, through the API), so that a test
+ * that counts that account's sessions starts from none whatever the files before it left open.
+ */
+export async function endSessions(account: Account): Promise<void> {
+  const headers = { Authorization: `Bearer ${await apiToken('admin')}` };
+  const live = await api<{ list: { id: number }[] }>(
+    `system/online/list?pageNum=1&pageSize=1000&userName=${account}`,
+    { headers },
+  );
+  const ids = live.data.list.map((row) => row.id);
+  if (ids.length === 0) return;
+  const ended = await api('system/online/forceLogout', {
+    method: 'DELETE',
+    headers: { ...headers, 'Content-Type': 'application/json' },
+    body: JSON.stringify({ ids }),
+  });
+  if (ended.code !== 0) throw new Error(`sessions of ${account} not ended: ${ended.message}`);
+}
+
 /** The key of the captcha the sign-in page shows now (new once the picture has loaded). */
 export async function shownCaptchaKey(page: Page, previous = ''): Promise<string> {
   const img = page.locator('img.login-content-code');

@@ -2,7 +2,7 @@
 // against the real server.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Browser, BrowserContext, Locator, Page } from 'playwright-core';
-import { launchBrowser, newPage, sessionState, signIn } from './harness';
+import { endSessions, launchBrowser, newPage, sessionState, signIn } from './harness';
 
 let browser: Browser;
 let context: BrowserContext;
@@ -185,6 +185,7 @@ describe('dictionaries and parameters', () => {
 
 describe('monitoring', () => {
   it('forces a second browser’s session out; that browser gets the expiry alert; its sign-in is logged', async () => {
+    await endSessions('store1');
     const other = await newPage(browser);
     try {
       await signIn(other.page, 'store1');
