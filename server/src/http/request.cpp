@@ -54,33 +54,7 @@ std::optional<std::string> header_parameter(std::string_view value, std::string_
   return std::nullopt;
 }
 
-}  // namespace
-
-bool CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char x, char y) { return lower(x) < lower(y); });
-}
-
-std::string Request::get_header_value(std::string_view name) const {
-  const auto found = headers.find(name);
-  return found == headers.end() ? std::string() : found->second;
-}
-
-bool Request::has_header(std::string_view name) const { return headers.contains(name); }
-
-bool Request::is_multipart_form_data() const {
-  const std::string type = get_header_value("Content-Type");
-  return type.size() >= 19 &&
-         same_text(std::string_view(type).substr(0, 19), "multipart/form-data");
-}
-
-bool Request::has_file(const std::string& name) const { return files.contains(name); }
-
-FormPart Request::get_file_value(const std::string& name) const {
-  const auto found = files.find(name);
-  return found == files.end() ? FormPart{} : found->second;
-}
-
+// Decodes %XX escapes (and '+' as a space when `plus_is_space`); a broken escape stays as sent.
 std::string percent_decode(std::string_view text, bool plus_is_space) {
   std::string out;
   out.reserve(text.size());
@@ -98,6 +72,31 @@ std::string percent_decode(std::string_view text, bool plus_is_space) {
     out += plus_is_space && c == '+' ? ' ' : c;
   }
   return out;
+}
+
+}  // namespace
+
+bool CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) { return lower(x) < lower(y); });
+}
+
+std::string Request::get_header_value(std::string_view name) const {
+  const auto found = headers.find(name);
+  return found == headers.end() ? std::string() : found->second;
+}
+
+bool Request::is_multipart_form_data() const {
+  const std::string type = get_header_value("Content-Type");
+  return type.size() >= 19 &&
+         same_text(std::string_view(type).substr(0, 19), "multipart/form-data");
+}
+
+bool Request::has_file(const std::string& name) const { return files.contains(name); }
+
+FormPart Request::get_file_value(const std::string& name) const {
+  const auto found = files.find(name);
+  return found == files.end() ? FormPart{} : found->second;
 }
 
 void parse_target(std::string_view target, std::string& path, Params& params) {

@@ -41,15 +41,11 @@ struct Request {
   std::string remote_addr;
 
   std::string get_header_value(std::string_view name) const;
-  bool has_header(std::string_view name) const;
   bool is_multipart_form_data() const;
   bool has_file(const std::string& name) const;
   // The first part of that name (an empty part when there is none).
   FormPart get_file_value(const std::string& name) const;
 };
-
-// Decodes %XX escapes (and '+' as a space when `plus_is_space`); a broken escape stays as sent.
-std::string percent_decode(std::string_view text, bool plus_is_space);
 
 // Splits a request target into its decoded path and query parameters.
 void parse_target(std::string_view target, std::string& path, Params& params);
