@@ -85,7 +85,7 @@ const std::map<std::string, Setter>& setters() {
     number("upload_max_bytes", &Settings::upload_max_bytes);
     number("body_max_bytes", &Settings::body_max_bytes);
     t["io_threads"] = [](Settings& s, const std::string& v) {
-      s.io_threads = static_cast<int>(std::clamp<std::int64_t>(parse_int("io_threads", v), 1, 64));
+      s.io_threads = static_cast<int>(std::clamp<std::int64_t>(parse_int("io_threads", v), 0, 64));
     };
     number("head_timeout_seconds", &Settings::head_timeout_seconds);
     number("body_min_bytes_per_second", &Settings::body_min_bytes_per_second);
@@ -244,6 +244,11 @@ std::size_t Settings::connection_count() const {
   // database's answers, and that database has processors of its own.
   if (!database_url().starts_with("sqlite:")) return most;
   return std::min<std::size_t>(2 * std::max(1U, std::thread::hardware_concurrency()), most);
+}
+
+int Settings::event_threads() const {
+  if (io_threads > 0) return io_threads;
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
 }
 
 std::string Settings::database_url() const {

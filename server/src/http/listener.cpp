@@ -1,8 +1,10 @@
 #include "http/listener.hpp"
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -10,7 +12,6 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/string.hpp>
@@ -18,6 +19,9 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/status.hpp>
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -73,6 +77,8 @@ class ConnectionBase {
   // Asks the connection, on its own strand, to close: at once (`now`), or once it is idle or has
   // written the answer it is working on.
   virtual void shut(bool now) = 0;
+  // Answers the request it has read, on its own strand, in a place at work already taken for it.
+  virtual void work_in_place() = 0;
 };
 
 }  // namespace
@@ -83,6 +89,17 @@ struct Listener::State {
 
   void accept();
   void admit(tcp::socket socket);
+  // A request read whole runs on the event-loop thread that read it, if fewer than `workers`
+  // requests are at work; otherwise it waits in `waiting` for the next place that frees up.
+  bool enter();
+  void wait_for_place(std::shared_ptr<ConnectionBase> connection);
+  void leave();
+  void hand_on();
+  // Runs the event loop on one of its threads; one that `parks` rests while enough others are
+  // free.
+  void serve(bool parks);
+  void park_if_many_free();
+  void watch();
   void release(ConnectionBase* connection, const std::string& address);
   void begin_stop();
   void finish();
@@ -100,11 +117,28 @@ struct Listener::State {
   bool finished = false;
   bool destroying = false;
 
+  std::atomic<int> at_work{0};         // requests being answered
+  std::atomic<std::size_t> queued{0};  // requests read whole that wait for a place
+
+  // The event loop's threads: `running` ones take events and answer requests, the others are
+  // parked. `io_threads` always run; one beyond them parks when it finds more than one running
+  // thread free of requests, and the watcher wakes one when requests have held every running
+  // thread for a while. Few threads run a fast load (an idle thread would be woken for events
+  // it then leaves to others), and slow requests never hold up the loop for long.
+  std::atomic<int> running{0};
+  std::atomic<std::uint64_t> answered{0};  // requests that left their place, ever
+  std::mutex park_mutex;
+  std::condition_variable park_signal;
+  int parked = 0;   // under park_mutex
+  int wakeups = 0;  // under park_mutex: parked threads asked to run
+  std::atomic<bool> loop_done{false};
   std::optional<asio::ssl::context> tls;
-  // Declared after what the connections use and before what uses it: on destruction the worker
-  // pool is joined and the accept machinery closed while the event loop still exists.
+  // Declared after what the connections use and before what uses it: on destruction the accept
+  // machinery is closed while the event loop still exists.
   asio::io_context ioc;
-  asio::thread_pool workers{static_cast<std::size_t>(std::max(1, limits.workers))};
+  // After the event loop: a waiting connection is destroyed while its socket's loop exists.
+  std::mutex waiting_mutex;
+  std::deque<std::shared_ptr<ConnectionBase>> waiting;
   asio::strand<asio::io_context::executor_type> control{asio::make_strand(ioc)};
   tcp::acceptor acceptor{control};
   asio::steady_timer retry{control};
@@ -155,23 +189,35 @@ class Connection final : public ConnectionBase,
 
   tcp::socket& socket() { return beast::get_lowest_layer(stream_); }
 
-  // --- deadlines: one timer per connection, re-armed for each phase ---
+  // --- deadlines: one per connection, watched by one timer that is re-armed only to fire
+  // earlier; a later deadline is taken up when the timer fires, so most phases cost no timer
+  // operation ---
   void arm(std::chrono::milliseconds duration) { arm_at(Clock::now() + duration); }
 
   void arm_at(Clock::time_point at) {
-    ++generation_;
     timed_out_ = false;
-    timer_.expires_at(at);
-    timer_.async_wait([self = this->shared_from_this(), generation = generation_](ErrorCode ec) {
-      if (ec || generation != self->generation_) return;
+    deadline_ = at;
+    if (!waiting_ || at < timer_.expiry()) wait_until(at);
+  }
+
+  void disarm() { deadline_ = Clock::time_point::max(); }
+
+  void wait_until(Clock::time_point at) {
+    waiting_ = true;
+    timer_.expires_at(at);  // ends the wait before, whose handler then sees a newer generation
+    timer_.async_wait([self = this->shared_from_this(), generation = ++generation_](ErrorCode ec) {
+      if (generation != self->generation_) return;
+      self->waiting_ = false;
+      if (ec || self->deadline_ == Clock::time_point::max()) return;
+      const auto now = Clock::now();
+      if (now < self->deadline_) {
+        // Fire again within a head's time from now, so the deadline of a head that begins
+        // meanwhile is not before the timer's.
+        return self->wait_until(std::min(self->deadline_, now + self->state_.limits.head));
+      }
       self->timed_out_ = true;
       self->socket().cancel(ec);
     });
-  }
-
-  void disarm() {
-    ++generation_;
-    timer_.cancel();
   }
 
   // --- reading ---
@@ -184,8 +230,12 @@ class Connection final : public ConnectionBase,
     if (shut_) return close();
     phase_ = Phase::idle;
     arm(state_.limits.idle);
-    // Waiting for a request costs no buffer: a plain socket waits until it is readable; a TLS
-    // stream must read, but only a little.
+    wait_idle();
+  }
+
+  // Waiting for a request costs no buffer: a plain socket waits until it is readable; a TLS
+  // stream must read, but only a little.
+  void wait_idle() {
     if constexpr (kTls) {
       stream_.async_read_some(buffer_.prepare(512), [self = this->shared_from_this()](
                                                         const ErrorCode& ec, std::size_t n) {
@@ -194,11 +244,19 @@ class Connection final : public ConnectionBase,
         self->read_head();
       });
     } else {
-      stream_.async_wait(tcp::socket::wait_read,
-                         [self = this->shared_from_this()](const ErrorCode& ec) {
-                           if (ec) return self->close();
-                           self->read_head();
-                         });
+      stream_.async_wait(
+          tcp::socket::wait_read, [self = this->shared_from_this()](const ErrorCode& ec) {
+            if (ec) return self->close();
+            // Readiness may be reported late for bytes an earlier read already
+            // took: the head's deadline starts with a byte that is really there
+            // (or the end of the connection, which the read then meets).
+            char byte;
+            if (::recv(self->socket().native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 &&
+                (errno == EAGAIN || errno == EWOULDBLOCK)) {
+              return self->wait_idle();
+            }
+            self->read_head();
+          });
     }
   }
 
@@ -271,22 +329,29 @@ class Connection final : public ConnectionBase,
   void dispatch() {
     phase_ = Phase::working;
     auto& body = parser_->get().body();
-    const bool too_large = body.too_large;
+    too_large_ = body.too_large;
     request_.body = std::move(body.data);
     parser_.reset();
     if (buffer_.size() == 0) buffer_.shrink_to_fit();  // an idle connection keeps no buffer
-    asio::post(state_.workers, [self = this->shared_from_this(), too_large] {
-      Response response;
-      try {
-        self->state_.handler(self->request_, too_large, response);
-      } catch (const std::exception& e) {
-        std::cerr << "lanxi-order-server: " << self->request_.path << ": " << e.what() << std::endl;
-        response = Response{500, {}, {}, true};
-      }
-      asio::post(self->stream_.get_executor(), [self, response = std::move(response)]() mutable {
-        self->write(std::move(response));
-      });
-    });
+    if (state_.enter()) return work();
+    state_.wait_for_place(this->shared_from_this());
+  }
+
+  void work_in_place() override {
+    asio::post(stream_.get_executor(), [self = this->shared_from_this()] { self->work(); });
+  }
+
+  // Runs in a place at work, on the thread that read the request or took it from the queue.
+  void work() {
+    Response response;
+    try {
+      state_.handler(request_, too_large_, response);
+    } catch (const std::exception& e) {
+      std::cerr << "lanxi-order-server: " << request_.path << ": " << e.what() << std::endl;
+      response = Response{500, {}, {}, true};
+    }
+    state_.leave();
+    write(std::move(response));
   }
 
   void refuse(int status) {
@@ -337,6 +402,8 @@ class Connection final : public ConnectionBase,
   void close() {
     phase_ = Phase::closed;
     disarm();
+    ++generation_;
+    timer_.cancel();
     ErrorCode ignored;
     socket().close(ignored);
   }
@@ -345,13 +412,16 @@ class Connection final : public ConnectionBase,
   const std::string address_;
   Stream stream_;
   asio::steady_timer timer_;
-  std::uint64_t generation_ = 0;
+  Clock::time_point deadline_ = Clock::time_point::max();
+  std::uint64_t generation_ = 0;  // of the timer's latest wait
+  bool waiting_ = false;          // the timer waits
   bool timed_out_ = false;
   Phase phase_ = Phase::handshake;
   bool shut_ = false;         // the server is stopping: close once idle or answered
   bool keep_alive_ = false;   // the request allows the connection to stay open
   bool head_only_ = false;    // the request is a HEAD: the answer has no body
   bool close_after_ = false;  // the answer being written ends the connection
+  bool too_large_ = false;    // the request's body went past its limit
   beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
   Request request_;
@@ -418,6 +488,101 @@ void Listener::State::release(ConnectionBase* connection, const std::string& add
     if (--found->second == 0) per_address.erase(found);
   }
   if (stopping && live.empty()) asio::post(control, [this] { finish(); });
+}
+
+bool Listener::State::enter() {
+  int now = at_work.load();
+  while (now < std::max(1, limits.workers)) {
+    if (at_work.compare_exchange_weak(now, now + 1)) return true;
+  }
+  return false;
+}
+
+void Listener::State::park_if_many_free() {
+  int now = running.load();
+  while (now > limits.io_threads && now - at_work.load() > 1) {
+    if (!running.compare_exchange_weak(now, now - 1)) continue;
+    std::unique_lock lock(park_mutex);
+    ++parked;
+    park_signal.wait(lock, [this] { return wakeups > 0 || loop_done; });
+    --parked;
+    if (wakeups > 0) --wakeups;
+    running.fetch_add(1);
+    return;
+  }
+}
+
+void Listener::State::serve(bool parks) {
+  running.fetch_add(1);
+  if (parks) {
+    for (;;) {
+      park_if_many_free();
+      if (loop_done.load()) break;
+      // A thread with nothing to do comes back now and then to see whether it should park.
+      if (ioc.run_one_for(std::chrono::milliseconds(50)) == 0 && ioc.stopped()) break;
+    }
+  } else {
+    ioc.run();
+  }
+  running.fetch_sub(1);
+  std::lock_guard lock(park_mutex);
+  loop_done = true;
+  park_signal.notify_all();
+}
+
+// Looks at the event loop every few milliseconds: when every running thread has been held by
+// requests since the last look, a parked thread joins, so reading, writing and deadlines go on
+// beside slow requests. Fast requests never wake a thread for this.
+void Listener::State::watch() {
+  std::uint64_t seen = answered.load();
+  while (!loop_done.load()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(at_work.load() > 0 ? 2 : 20));
+    const std::uint64_t now = answered.load();
+    if (running.load() - at_work.load() < 1 && now == seen) {
+      std::lock_guard lock(park_mutex);
+      if (wakeups < parked) {
+        ++wakeups;
+        park_signal.notify_one();
+      }
+    }
+    seen = now;
+  }
+}
+
+void Listener::State::wait_for_place(std::shared_ptr<ConnectionBase> connection) {
+  {
+    std::lock_guard lock(waiting_mutex);
+    waiting.push_back(std::move(connection));
+    queued.fetch_add(1);
+  }
+  hand_on();  // a place may have freed up since enter() found none
+}
+
+void Listener::State::leave() {
+  answered.fetch_add(1);
+  at_work.fetch_sub(1);
+  hand_on();
+}
+
+// Gives free places to waiting requests. A request that queues and a place that frees up each
+// look at the other's count after changing their own, so no waiting request is left behind.
+void Listener::State::hand_on() {
+  while (queued.load() > 0 && enter()) {
+    std::shared_ptr<ConnectionBase> next;
+    {
+      std::lock_guard lock(waiting_mutex);
+      if (!waiting.empty()) {
+        next = std::move(waiting.front());
+        waiting.pop_front();
+        queued.fetch_sub(1);
+      }
+    }
+    if (!next) {
+      at_work.fetch_sub(1);
+      continue;
+    }
+    next->work_in_place();
+  }
 }
 
 std::vector<std::shared_ptr<ConnectionBase>> Listener::State::connections() {
@@ -518,12 +683,20 @@ bool Listener::run() {
   State& state = *state_;
   if (!state.acceptor.is_open()) return false;
   asio::post(state.control, [&state] { state.accept(); });
+  // Requests run on the event loop's threads, at most `workers` at once: `io_threads` threads
+  // always run the loop, and as many spare ones as places stand by for requests that hold
+  // every running thread.
+  const int count = std::max(1, state.limits.workers) + state.limits.io_threads;
   std::vector<std::thread> threads;
-  for (int i = 1; i < state.limits.io_threads; ++i)
-    threads.emplace_back([&state] { state.ioc.run(); });
-  state.ioc.run();
+  for (int i = 1; i < count; ++i) {
+    threads.emplace_back([&state, parks = i >= state.limits.io_threads] { state.serve(parks); });
+  }
+  std::thread watcher([&state] { state.watch(); });
+  state.serve(false);
   for (auto& thread : threads) thread.join();
-  state.workers.join();
+  watcher.join();
+  std::lock_guard lock(state.waiting_mutex);
+  state.waiting.clear();  // requests still waiting when the drain ran out never began
   return true;
 }
 

@@ -1,7 +1,8 @@
-// The connections of the server: accepted and read by a few event-loop threads, each request
-// handed to a worker only once its head and body are read whole, its answer written in one go.
-// An open connection costs no thread: idle, slow or stalled clients keep nobody else waiting,
-// and every phase of a connection has a deadline.
+// The connections of the server: accepted and read by a few event-loop threads; a request read
+// whole (head and body) is answered on the thread that read it, at most `workers` at once, and
+// its answer written in one go. An open connection costs no thread: idle, slow or stalled
+// clients keep nobody else waiting, every phase of a connection has a deadline, and requests
+// that hold the loop's threads are joined by spare threads so reading and writing go on.
 #pragma once
 
 #include <chrono>
@@ -40,8 +41,8 @@ struct ListenerLimits {
   std::size_t header_bytes = 64 * 1024;     // request line and headers together
   std::size_t per_address = 256;            // open connections from one client address
   std::size_t total = 20'000;               // open connections in all
-  int io_threads = 1;
-  int workers = 4;
+  int io_threads = 1;  // event-loop threads that always run
+  int workers = 4;     // requests at work at once, and spare threads that stand by
 };
 
 struct TlsFiles {
@@ -54,7 +55,7 @@ class Listener {
   // How many bytes of a request's body to keep, decided from its head (method, path, headers):
   // the operation's limit, or 0 to read the body past and keep nothing.
   using BodyLimit = std::function<std::size_t(const Request&)>;
-  // Answers a request read whole; runs on a worker thread. `too_large` says the body went past
+  // Answers a request read whole; runs on an event-loop thread. `too_large` says the body went past
   // its limit (the body is then empty).
   using Handler = std::function<void(Request&, bool too_large, Response&)>;
 

@@ -78,7 +78,7 @@ ListenerLimits limits_of(const Settings& settings) {
   limits.drain = seconds(settings.stop_drain_seconds);
   limits.per_address = static_cast<std::size_t>(settings.connections_per_address);
   limits.total = static_cast<std::size_t>(settings.connections_max);
-  limits.io_threads = settings.io_threads;
+  limits.io_threads = settings.event_threads();
   // A request at work holds a database connection, so there are as many workers as those.
   limits.workers = static_cast<int>(settings.connection_count());
   return limits;

@@ -1,0 +1,140 @@
+// Requests run on the event loop's threads: requests that hold every running thread leave the
+// loop to a spare thread, so others are still read and answered, and no more requests are at
+// work at once than there are places.
+#include "http/listener.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/test_server.hpp"
+
+namespace lanxi::http {
+namespace {
+
+// A listener whose "/slow" requests wait until the test opens the gate and whose other requests
+// answer at once; it counts how many requests were at work at the same time.
+class GatedListener {
+ public:
+  GatedListener(int io_threads, int workers) {
+    ListenerLimits limits;
+    limits.io_threads = io_threads;
+    limits.workers = workers;
+    listener_ = std::make_unique<Listener>(
+        limits, nullptr, [](const Request&) { return std::size_t{0}; },
+        [this](Request& request, bool, Response& response) {
+          const int now = ++at_work_;
+          int seen = most_at_work_.load();
+          while (now > seen && !most_at_work_.compare_exchange_weak(seen, now)) {
+          }
+          if (request.path == "/slow") {
+            std::unique_lock lock(mutex_);
+            ++waiting_;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return open_; });
+          }
+          --at_work_;
+          response.body = request.path;
+        });
+    port_ = listener_->bind("127.0.0.1", 0);
+    thread_ = std::thread([this] { listener_->run(); });
+  }
+
+  ~GatedListener() {
+    open();
+    listener_->stop();
+    thread_.join();
+  }
+
+  int port() const { return port_; }
+  int most_at_work() const { return most_at_work_.load(); }
+
+  // Waits (up to 10 s) until `count` slow requests wait at the gate.
+  bool slow_waiting(int count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return waiting_ >= count; });
+  }
+
+  void open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::unique_ptr<Listener> listener_;
+  int port_ = -1;
+  std::thread thread_;
+  std::atomic<int> at_work_{0};
+  std::atomic<int> most_at_work_{0};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int waiting_ = 0;
+  bool open_ = false;
+};
+
+int send_get(int port, const std::string& path) {
+  const int fd = testing::raw_connection(port);
+  const std::string text = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+  return fd;
+}
+
+// The body of the answer, or "" when none comes within the connection's read time-out (10 s).
+std::string answer_body(int fd) {
+  std::string got;
+  char buffer[1024];
+  for (;;) {
+    const std::size_t end = got.find("\r\n\r\n");
+    if (end != std::string::npos) {
+      const std::size_t at = got.find("Content-Length: ");
+      const std::size_t length = at < end ? std::stoul(got.substr(at + 16)) : 0;
+      if (got.size() >= end + 4 + length) return got.substr(end + 4, length);
+    }
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return {};
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+TEST(Listener, RequestsHoldingEveryLoopThreadLeaveOthersServed) {
+  // One loop thread, three places: two held requests, and a third request still comes through.
+  GatedListener server(1, 3);
+  const int slow_a = send_get(server.port(), "/slow");
+  const int slow_b = send_get(server.port(), "/slow");
+  ASSERT_TRUE(server.slow_waiting(2));
+  const int fast = send_get(server.port(), "/fast");
+  EXPECT_EQ(answer_body(fast), "/fast");
+  server.open();
+  EXPECT_EQ(answer_body(slow_a), "/slow");
+  EXPECT_EQ(answer_body(slow_b), "/slow");
+  for (const int fd : {slow_a, slow_b, fast}) ::close(fd);
+}
+
+TEST(Listener, RequestsBeyondThePlacesWaitAndAreAllAnswered) {
+  for (const int io_threads : {1, 2}) {
+    SCOPED_TRACE(io_threads);
+    GatedListener server(io_threads, 2);
+    std::vector<int> fds;
+    for (int i = 0; i < 5; ++i) fds.push_back(send_get(server.port(), "/slow"));
+    ASSERT_TRUE(server.slow_waiting(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // time to take a third place
+    server.open();
+    for (const int fd : fds) {
+      EXPECT_EQ(answer_body(fd), "/slow");
+      ::close(fd);
+    }
+    EXPECT_EQ(server.most_at_work(), 2);
+  }
+}
+
+}  // namespace
+}  // namespace lanxi::http
