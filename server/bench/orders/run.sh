@@ -6,9 +6,10 @@
 #   - drives it with wrk (LANXI_BENCH_CONNECTIONS concurrent clients, default 16, for
 #     LANXI_BENCH_SECONDS each, 30 s time-out so slow answers are counted, not dropped):
 #     requests per second, p50 and p99;
-#   - measures the mean time of one request with one client (wrk -c1) and the mean time of the
-#     same SQL run directly against the database on one connection (direct.py), and prints both
-#     and their ratio;
+#   - measures the mean time of one request with one client (wrk -c1, LANXI_BENCH_ONE_RUNS runs
+#     of 3 s, default 3: the median and the range of the runs) and the mean time of the same SQL
+#     run directly against the database on one connection (direct.py), and prints both and the
+#     ratio of the median to it;
 #   - during that one-client run, measures the CPU time the server used per request (on
 #     PostgreSQL with that of the database cluster's processes, which run the statements), and
 #     prints it and its ratio to the direct time: the request's cost without the time it spent
@@ -28,6 +29,7 @@ rows=${LANXI_BENCH_ROWS:-1000000}
 log_rows=${LANXI_BENCH_LOG_ROWS:-1000000}
 seconds=${LANXI_BENCH_SECONDS:-10}
 connections=${LANXI_BENCH_CONNECTIONS:-16}
+one_runs=${LANXI_BENCH_ONE_RUNS:-3}
 engines=${LANXI_BENCH_ENGINES:-sqlite postgresql}
 password=bench-password-1
 export LANXI_SEED_PASSWORD=$password
@@ -74,6 +76,13 @@ cpu_ticks() {
 
 free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+
+# Prints the median of its numbers and their range ("lowest–highest").
+spread() {
+  python3 -c 'import statistics, sys
+v = sorted(float(x) for x in sys.argv[1:])
+print("%.3f %.3f–%.3f" % (statistics.median(v), v[0], v[-1]))' "$@"
 }
 
 # Prints "rps p50_ms p99_ms mean_ms errors requests" from wrk's --latency report.
@@ -160,8 +169,8 @@ run_engine() {
   echo "== $engine, build type ${type:-none (unoptimised)}, $(date -u +%F), $rows orders per kind, $log_rows rows per log," \
     "$connections clients, ${seconds}s per scenario, $(nproc) cores"
   local tick; tick=$(getconf CLK_TCK)
-  printf '%-34s %9s %9s %8s %8s %6s %9s %9s %6s %8s %6s\n' scenario total req/s p50_ms p99_ms \
-    errors one_ms direct_ms ratio cpu_ms ratio
+  printf '%-34s %9s %9s %8s %8s %6s %9s %13s %9s %6s %8s %13s %6s\n' scenario total req/s \
+    p50_ms p99_ms errors one_ms one_spread direct_ms ratio cpu_ms cpu_spread ratio
   while read -r index account path; do
     local total result one direct ratio before after requests cpu cpu_ratio
     total=$(python3 "$here/scenarios.py" check "$base" "${tokens[$account]}" "$path")
@@ -170,19 +179,27 @@ run_engine() {
     measure "${tokens[$account]}" "$base$path" "$connections" 1 >/dev/null
     result=$(measure "${tokens[$account]}" "$base$path" "$connections" "$seconds")
     read -r rps p50 p99 _ errors _ <<<"$result"
-    before=$(cpu_ticks)
-    read -r _ _ _ one _ requests <<<"$(measure "${tokens[$account]}" "$base$path" 1 3)"
-    after=$(cpu_ticks)
-    cpu=$(python3 -c "print('%.3f' % (($after - $before) * 1000 / $tick / $requests))")
+    # The one-client run is repeated: a stall shows as a spread between runs, not as a mean.
+    local ones="" cpus=""
+    for _ in $(seq "$one_runs"); do
+      before=$(cpu_ticks)
+      read -r _ _ _ one _ requests <<<"$(measure "${tokens[$account]}" "$base$path" 1 3)"
+      after=$(cpu_ticks)
+      ones="$ones $one"
+      cpus="$cpus $(python3 -c "print('%.3f' % (($after - $before) * 1000 / $tick / $requests))")"
+    done
     direct=$(cd "$here" && python3 direct.py time "$target" "$store1" "$index")
+    # The median of the runs, and their lowest and highest.
+    read -r one one_spread <<<"$(spread $ones)"
+    read -r cpu cpu_spread <<<"$(spread $cpus)"
     ratio=- cpu_ratio=-
     if [ "$direct" != - ]; then
       ratio=$(python3 -c "print('%.2f' % ($one / $direct))")
       cpu_ratio=$(python3 -c "print('%.2f' % ($cpu / $direct))")
     fi
-    printf '%-34s %9s %9s %8s %8s %6s %9s %9s %6s %8s %6s\n' \
+    printf '%-34s %9s %9s %8s %8s %6s %9s %13s %9s %6s %8s %13s %6s\n' \
       "$(python3 "$here/scenarios.py" name "$index" | cut -c1-34)" "$total" "$rps" "$p50" "$p99" \
-      "$errors" "$one" "$direct" "$ratio" "$cpu" "$cpu_ratio"
+      "$errors" "$one" "$one_spread" "$direct" "$ratio" "$cpu" "$cpu_spread" "$cpu_ratio"
   done < <(python3 "$here/scenarios.py" list)
 
   kill "$server_pid" && wait "$server_pid" 2>/dev/null || true

@@ -18,7 +18,7 @@ struct Settings {
   std::string tls_cert;
   std::string tls_key;
   int threads = 16;
-  int io_threads = 0;      // event-loop threads always running; 0: see event_threads()
+  int io_threads = 0;      // event loops, a thread each; 0: see event_threads()
   int db_connections = 0;  // 0: chosen by the database engine, see connection_count()
 
   std::string smtp_url;  // e.g. smtp://mail.example:587 or smtps://…; empty: write to outbox
@@ -60,7 +60,7 @@ struct Settings {
   // The database connections to open: `db_connections`, or by default twice the processor count
   // for SQLite and one per request thread for PostgreSQL; never more than the threads can use.
   std::size_t connection_count() const;
-  // The event-loop threads: `io_threads`, or the processor count and at most 4.
+  // The event loops: `io_threads`, or the processor count and at most 4.
   int event_threads() const;
   bool loopback() const;
 };

@@ -87,18 +87,29 @@ struct Listener::State {
   State(const ListenerLimits& limits, BodyLimit body_limit, Handler handler)
       : limits(limits), body_limit(std::move(body_limit)), handler(std::move(handler)) {}
 
+  // One event loop: its connections, the thread that runs it and, while requests hold that
+  // thread, spare threads sent to run it beside them.
+  struct Loop {
+    asio::io_context ioc;
+    asio::executor_work_guard<asio::io_context::executor_type> guard{ioc.get_executor()};
+    std::atomic<int> running{0};             // threads running it
+    std::atomic<int> held{0};                // of them, held by requests
+    std::atomic<std::uint64_t> answered{0};  // requests answered on it, ever
+    std::uint64_t seen = 0;                  // the watcher's last look at `answered`
+  };
+
   void accept();
-  void admit(tcp::socket socket);
+  void admit(Loop& loop, tcp::socket socket);
   // A request read whole runs on the event-loop thread that read it, if fewer than `workers`
   // requests are at work; otherwise it waits in `waiting` for the next place that frees up.
   bool enter();
   void wait_for_place(std::shared_ptr<ConnectionBase> connection);
   void leave();
   void hand_on();
-  // Runs the event loop on one of its threads; one that `parks` rests while enough others are
-  // free.
-  void serve(bool parks);
-  void park_if_many_free();
+  Loop& next_loop();
+  // A spare thread: parked until the watcher sends it to a loop whose threads are all held, it
+  // runs that loop until the loop has a free thread besides it again.
+  void spare();
   void watch();
   void release(ConnectionBase* connection, const std::string& address);
   void begin_stop();
@@ -120,30 +131,34 @@ struct Listener::State {
   std::atomic<int> at_work{0};         // requests being answered
   std::atomic<std::size_t> queued{0};  // requests read whole that wait for a place
 
-  // The event loop's threads: `running` ones take events and answer requests, the others are
-  // parked. `io_threads` always run; one beyond them parks when it finds more than one running
-  // thread free of requests, and the watcher wakes one when requests have held every running
-  // thread for a while. Few threads run a fast load (an idle thread would be woken for events
-  // it then leaves to others), and slow requests never hold up the loop for long.
-  std::atomic<int> running{0};
-  std::atomic<std::uint64_t> answered{0};  // requests that left their place, ever
+  // Every connection belongs to one of `io_threads` event loops, each run by a thread of its
+  // own, and a request is answered on the thread that read it: no thread is woken to take it
+  // over, and no thread is woken for events of another loop. When requests have held every
+  // thread of a loop for a while, the watcher sends a spare thread to run it beside them, so
+  // slow requests never hold up reading, writing and deadlines for long.
   std::mutex park_mutex;
   std::condition_variable park_signal;
-  int parked = 0;   // under park_mutex
-  int wakeups = 0;  // under park_mutex: parked threads asked to run
+  std::deque<Loop*> sent;  // under park_mutex: loops that spare threads are sent to
+  int parked = 0;          // under park_mutex
   std::atomic<bool> loop_done{false};
+  std::atomic<std::size_t> turn{0};  // picks the loop of the next accepted connection
   std::optional<asio::ssl::context> tls;
   // Declared after what the connections use and before what uses it: on destruction the accept
-  // machinery is closed while the event loop still exists.
-  asio::io_context ioc;
-  // After the event loop: a waiting connection is destroyed while its socket's loop exists.
+  // machinery is closed while the event loops still exist.
+  std::vector<std::unique_ptr<Loop>> loops = make_loops(limits.io_threads);
+  // After the event loops: a waiting connection is destroyed while its socket's loop exists.
   std::mutex waiting_mutex;
   std::deque<std::shared_ptr<ConnectionBase>> waiting;
-  asio::strand<asio::io_context::executor_type> control{asio::make_strand(ioc)};
+  asio::strand<asio::io_context::executor_type> control{asio::make_strand(loops.front()->ioc)};
   tcp::acceptor acceptor{control};
   asio::steady_timer retry{control};
   asio::steady_timer drain{control};
-  asio::executor_work_guard<asio::io_context::executor_type> guard{ioc.get_executor()};
+
+  static std::vector<std::unique_ptr<Loop>> make_loops(int count) {
+    std::vector<std::unique_ptr<Loop>> made;
+    for (int i = 0; i < std::max(1, count); ++i) made.push_back(std::make_unique<Loop>());
+    return made;
+  }
 };
 
 namespace {
@@ -155,8 +170,10 @@ class Connection final : public ConnectionBase,
 
  public:
   template <class... Args>
-  Connection(Listener::State& state, std::string address, Args&&... stream)
+  Connection(Listener::State& state, Listener::State::Loop& loop, std::string address,
+             Args&&... stream)
       : state_(state),
+        loop_(loop),
         address_(std::move(address)),
         stream_(std::forward<Args>(stream)...),
         timer_(stream_.get_executor()) {}
@@ -344,12 +361,15 @@ class Connection final : public ConnectionBase,
   // Runs in a place at work, on the thread that read the request or took it from the queue.
   void work() {
     Response response;
+    loop_.held.fetch_add(1);
     try {
       state_.handler(request_, too_large_, response);
     } catch (const std::exception& e) {
       std::cerr << "lanxi-order-server: " << request_.path << ": " << e.what() << std::endl;
       response = Response{500, {}, {}, true};
     }
+    loop_.answered.fetch_add(1);
+    loop_.held.fetch_sub(1);
     state_.leave();
     write(std::move(response));
   }
@@ -409,6 +429,7 @@ class Connection final : public ConnectionBase,
   }
 
   Listener::State& state_;
+  Listener::State::Loop& loop_;
   const std::string address_;
   Stream stream_;
   asio::steady_timer timer_;
@@ -433,23 +454,25 @@ class Connection final : public ConnectionBase,
 }  // namespace
 
 void Listener::State::accept() {
-  acceptor.async_accept(asio::make_strand(ioc), [this](const ErrorCode& ec, tcp::socket socket) {
-    if (!acceptor.is_open()) return;
-    if (ec) {
-      // Out of descriptors or memory: try again shortly instead of spinning on the error.
-      std::cerr << "lanxi-order-server: accept: " << ec.message() << std::endl;
-      retry.expires_after(std::chrono::milliseconds(100));
-      retry.async_wait([this](const ErrorCode& error) {
-        if (!error) accept();
+  Loop& loop = next_loop();
+  acceptor.async_accept(
+      asio::make_strand(loop.ioc), [this, &loop](const ErrorCode& ec, tcp::socket socket) {
+        if (!acceptor.is_open()) return;
+        if (ec) {
+          // Out of descriptors or memory: try again shortly instead of spinning on the error.
+          std::cerr << "lanxi-order-server: accept: " << ec.message() << std::endl;
+          retry.expires_after(std::chrono::milliseconds(100));
+          retry.async_wait([this](const ErrorCode& error) {
+            if (!error) accept();
+          });
+          return;
+        }
+        admit(loop, std::move(socket));
+        accept();
       });
-      return;
-    }
-    admit(std::move(socket));
-    accept();
-  });
 }
 
-void Listener::State::admit(tcp::socket socket) {
+void Listener::State::admit(Loop& loop, tcp::socket socket) {
   ErrorCode ec;
   const auto peer = socket.remote_endpoint(ec);
   if (ec) return;
@@ -472,11 +495,11 @@ void Listener::State::admit(tcp::socket socket) {
     made->start();
   };
   if (tls) {
-    started(std::make_shared<Connection<asio::ssl::stream<tcp::socket>>>(*this, std::move(address),
-                                                                         std::move(socket), *tls));
+    started(std::make_shared<Connection<asio::ssl::stream<tcp::socket>>>(
+        *this, loop, std::move(address), std::move(socket), *tls));
   } else {
-    started(
-        std::make_shared<Connection<tcp::socket>>(*this, std::move(address), std::move(socket)));
+    started(std::make_shared<Connection<tcp::socket>>(*this, loop, std::move(address),
+                                                      std::move(socket)));
   }
 }
 
@@ -498,54 +521,47 @@ bool Listener::State::enter() {
   return false;
 }
 
-void Listener::State::park_if_many_free() {
-  int now = running.load();
-  while (now > limits.io_threads && now - at_work.load() > 1) {
-    if (!running.compare_exchange_weak(now, now - 1)) continue;
-    std::unique_lock lock(park_mutex);
-    ++parked;
-    park_signal.wait(lock, [this] { return wakeups > 0 || loop_done; });
-    --parked;
-    if (wakeups > 0) --wakeups;
-    running.fetch_add(1);
-    return;
-  }
+Listener::State::Loop& Listener::State::next_loop() {
+  return *loops[turn.fetch_add(1) % loops.size()];
 }
 
-void Listener::State::serve(bool parks) {
-  running.fetch_add(1);
-  if (parks) {
-    for (;;) {
-      park_if_many_free();
-      if (loop_done.load()) break;
-      // A thread with nothing to do comes back now and then to see whether it should park.
-      if (ioc.run_one_for(std::chrono::milliseconds(50)) == 0 && ioc.stopped()) break;
+void Listener::State::spare() {
+  for (;;) {
+    Loop* loop = nullptr;
+    {
+      std::unique_lock lock(park_mutex);
+      ++parked;
+      park_signal.wait(lock, [this] { return !sent.empty() || loop_done; });
+      --parked;
+      if (sent.empty()) return;  // the loops have ended
+      loop = sent.front();
+      sent.pop_front();
     }
-  } else {
-    ioc.run();
+    loop->running.fetch_add(1);
+    // Back to the park once another of the loop's threads is free, or the loop has ended.
+    while (loop->running.load() - loop->held.load() <= 1) {
+      if (loop->ioc.run_one_for(std::chrono::milliseconds(50)) == 0 && loop->ioc.stopped()) break;
+    }
+    loop->running.fetch_sub(1);
   }
-  running.fetch_sub(1);
-  std::lock_guard lock(park_mutex);
-  loop_done = true;
-  park_signal.notify_all();
 }
 
-// Looks at the event loop every few milliseconds: when every running thread has been held by
-// requests since the last look, a parked thread joins, so reading, writing and deadlines go on
-// beside slow requests. Fast requests never wake a thread for this.
+// Looks at the loops every few milliseconds: a loop whose every thread has been held by
+// requests since the last look gets a spare thread. Fast requests never wake a thread for this.
 void Listener::State::watch() {
-  std::uint64_t seen = answered.load();
   while (!loop_done.load()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(at_work.load() > 0 ? 2 : 20));
-    const std::uint64_t now = answered.load();
-    if (running.load() - at_work.load() < 1 && now == seen) {
-      std::lock_guard lock(park_mutex);
-      if (wakeups < parked) {
-        ++wakeups;
-        park_signal.notify_one();
+    for (const auto& loop : loops) {
+      const std::uint64_t answered = loop->answered.load();
+      if (loop->running.load() - loop->held.load() < 1 && answered == loop->seen) {
+        std::lock_guard lock(park_mutex);
+        if (sent.size() < static_cast<std::size_t>(parked)) {
+          sent.push_back(loop.get());
+          park_signal.notify_one();
+        }
       }
+      loop->seen = answered;
     }
-    seen = now;
   }
 }
 
@@ -559,7 +575,6 @@ void Listener::State::wait_for_place(std::shared_ptr<ConnectionBase> connection)
 }
 
 void Listener::State::leave() {
-  answered.fetch_add(1);
   at_work.fetch_sub(1);
   hand_on();
 }
@@ -619,7 +634,7 @@ void Listener::State::finish() {
   if (finished) return;
   finished = true;
   drain.cancel();
-  guard.reset();
+  for (const auto& loop : loops) loop->guard.reset();
 }
 
 Listener::Listener(const ListenerLimits& limits, const TlsFiles* tls, BodyLimit body_limit,
@@ -662,7 +677,7 @@ int Listener::bind(const std::string& host, int port) {
                                                                : files.rlim_cur / 2;
   state_->most = std::min<std::size_t>(state_->limits.total, usable);
   try {
-    tcp::resolver resolver(state_->ioc);
+    tcp::resolver resolver(state_->loops.front()->ioc);
     const auto endpoint =
         resolver.resolve(host, std::to_string(port), tcp::resolver::passive)->endpoint();
     auto& acceptor = state_->acceptor;
@@ -683,17 +698,30 @@ bool Listener::run() {
   State& state = *state_;
   if (!state.acceptor.is_open()) return false;
   asio::post(state.control, [&state] { state.accept(); });
-  // Requests run on the event loop's threads, at most `workers` at once: `io_threads` threads
-  // always run the loop, and as many spare ones as places stand by for requests that hold
-  // every running thread.
-  const int count = std::max(1, state.limits.workers) + state.limits.io_threads;
-  std::vector<std::thread> threads;
-  for (int i = 1; i < count; ++i) {
-    threads.emplace_back([&state, parks = i >= state.limits.io_threads] { state.serve(parks); });
+  // Each loop has its thread; as many spare threads as places for requests stand by, so
+  // requests that all wait on one loop still leave it a free thread.
+  const auto run_loop = [](State::Loop& loop) {
+    loop.running.fetch_add(1);
+    loop.ioc.run();
+    loop.running.fetch_sub(1);
+  };
+  std::vector<std::thread> spares;
+  for (int i = 0; i < std::max(1, state.limits.workers); ++i) {
+    spares.emplace_back([&state] { state.spare(); });
   }
   std::thread watcher([&state] { state.watch(); });
-  state.serve(false);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 1; i < state.loops.size(); ++i) {
+    threads.emplace_back([&run_loop, &loop = *state.loops[i]] { run_loop(loop); });
+  }
+  run_loop(*state.loops.front());
   for (auto& thread : threads) thread.join();
+  {
+    std::lock_guard lock(state.park_mutex);
+    state.loop_done = true;
+    state.park_signal.notify_all();
+  }
+  for (auto& thread : spares) thread.join();
   watcher.join();
   std::lock_guard lock(state.waiting_mutex);
   state.waiting.clear();  // requests still waiting when the drain ran out never began

@@ -1,8 +1,9 @@
-// The connections of the server: accepted and read by a few event-loop threads; a request read
-// whole (head and body) is answered on the thread that read it, at most `workers` at once, and
-// its answer written in one go. An open connection costs no thread: idle, slow or stalled
-// clients keep nobody else waiting, every phase of a connection has a deadline, and requests
-// that hold the loop's threads are joined by spare threads so reading and writing go on.
+// The connections of the server: shared among a few event loops, each run by a thread of its
+// own; a request read whole (head and body) is answered on the thread that read it, at most
+// `workers` at once, and its answer written in one go. An open connection costs no thread:
+// idle, slow or stalled clients keep nobody else waiting, every phase of a connection has a
+// deadline, and a loop whose threads requests hold is joined by a spare thread, so its reading
+// and writing go on.
 #pragma once
 
 #include <chrono>
@@ -41,8 +42,8 @@ struct ListenerLimits {
   std::size_t header_bytes = 64 * 1024;     // request line and headers together
   std::size_t per_address = 256;            // open connections from one client address
   std::size_t total = 20'000;               // open connections in all
-  int io_threads = 1;  // event-loop threads that always run
-  int workers = 4;     // requests at work at once, and spare threads that stand by
+  int io_threads = 1;                       // event loops, each with a thread of its own
+  int workers = 4;  // requests at work at once, and spare threads that stand by
 };
 
 struct TlsFiles {
