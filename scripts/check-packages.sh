@@ -58,7 +58,7 @@ grep -q 'adduser --system' "$work/control/postinst" || fail "postinst makes no s
 dpkg-deb -x "$server" "$work/root"
 unit="$work/root/usr/lib/systemd/system/lanxi-order-server.service"
 for line in User=lanxi-order-server NoNewPrivileges=yes PrivateTmp=yes ProtectSystem=strict \
-  StateDirectory=lanxi-order-server; do
+  StateDirectory=lanxi-order-server Type=notify WatchdogSec=30; do
   grep -qx "$line" "$unit" || fail "the unit lacks $line"
 done
 # Verified as installed, with the program where the unpacked package holds it; any complaint

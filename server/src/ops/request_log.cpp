@@ -59,6 +59,10 @@ void append_value(std::string& out, std::string_view value) {
     } else {
       value = value.substr(0, kValueMax);
     }
+    if (plain(value)) {
+      out.append(value);
+      return;
+    }
   }
   static const char* hex = "0123456789abcdef";
   out += '"';
