@@ -34,6 +34,27 @@ bool secret_key(std::string_view path, std::string_view key) {
   return name == "code" && path.starts_with("system/login");
 }
 
+// Bodies nested deeper than the server takes (the hostile-input tests) hold no secret, and
+// parsing them here would overflow the stack.
+bool shallow(std::string_view body) {
+  int depth = 0;
+  bool text = false;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    if (text) {
+      if (c == '\\') ++i;
+      if (c == '"') text = false;
+    } else if (c == '"') {
+      text = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > 64) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
 void walk(std::string_view path, const nlohmann::json& value) {
   if (value.is_object()) {
     for (const auto& [key, item] : value.items()) {
@@ -57,6 +78,7 @@ void note_secret(std::string_view value) {
 }
 
 void note_secrets_of_body(std::string_view path, std::string_view body) {
+  if (!shallow(body)) return;
   const auto doc = nlohmann::json::parse(body, nullptr, false);
   if (!doc.is_discarded()) walk(path, doc);
 }
