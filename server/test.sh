@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the server tests on SQLite and on a throwaway PostgreSQL cluster started here and removed
 # at the end, then searches the servers' standard error of both runs (their request lines and
-# messages) for every secret the tests used, then the request path's fuzz target, built with
+# messages) for every secret the tests used, checks the Prometheus scrape job and alert rules
+# of the operator's guide with promtool, then the request path's fuzz target, built with
 # clang and libFuzzer in its own build folder and run for a bounded time. Build first
 # (scripts/build.sh, or set LANXI_BUILD_DIR to another build directory).
 set -euo pipefail
@@ -67,6 +68,11 @@ run_tests postgresql LANXI_TEST_PG_URL="postgresql://lanxi@127.0.0.1:$port/lanxi
 echo "searching the servers' logs for the tests' secrets"
 /usr/bin/python3 "$root/server/test/secrets_scan.py" --self-test
 /usr/bin/python3 "$root/server/test/secrets_scan.py" "$LANXI_TEST_SECRETS" "$cluster"/server-*.log
+
+echo "the operator's guide's Prometheus scrape job and alert rules"
+promtool check config --syntax-only "$root/server/deploy/prometheus/prometheus.yml" >/dev/null
+promtool check rules "$root/server/deploy/prometheus/lanxi-alerts.yml" >/dev/null
+promtool test rules "$root/server/test/ops/alerts_test.yml"
 
 echo "fuzzing the request path"
 fuzz_build="$build/server-fuzz"
