@@ -14,7 +14,8 @@ namespace lanxi::ops {
 namespace {
 
 constexpr std::size_t kValueMax = 256;
-constexpr std::size_t kLineMax = 4000;  // below PIPE_BUF: a write to the journal's pipe is whole
+// A line this long goes out in one piece to a pipe (PIPE_BUF) or to the journal's socket.
+constexpr std::size_t kLineMax = 4000;
 
 bool id_character(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
