@@ -176,7 +176,7 @@ std::string Metrics::render(const Gauges& gauges) const {
     sample(out, "lanxi_request_duration_seconds_count", operation, static_cast<double>(count));
   }
 
-  family(out, "lanxi_requests_in_flight", "gauge", "Requests read whole and being answered.");
+  family(out, "lanxi_requests_in_flight", "gauge", "Requests a worker is answering.");
   sample(out, "lanxi_requests_in_flight", "", static_cast<double>(in_flight()));
   family(out, "lanxi_open_connections", "gauge", "Client connections open.");
   sample(out, "lanxi_open_connections", "", static_cast<double>(gauges.open_connections));
