@@ -41,8 +41,11 @@ has "$server" '^-rwxr-xr-x root/root \./usr/bin/lanxi-order-server$'
 has "$server" '^-rw-r--r-- root/root \./usr/lib/systemd/system/lanxi-order-server\.service$'
 has "$server" '^-rw-r----- root/root \./etc/lanxi-order-server/config\.json$'
 has "$server" ' \./usr/share/doc/lanxi-order-server/README\.md$'
+has "$server" ' \./usr/share/doc/lanxi-order-server/prometheus\.yml$'
+has "$server" ' \./usr/share/doc/lanxi-order-server/lanxi-alerts\.yml$'
 depends_on "$server" libsqlite3
 depends_on "$server" libpq5
+depends_on "$server" libsystemd0
 depends_on "$server" adduser
 
 work=$(mktemp -d)
@@ -58,7 +61,7 @@ grep -q 'adduser --system' "$work/control/postinst" || fail "postinst makes no s
 dpkg-deb -x "$server" "$work/root"
 unit="$work/root/usr/lib/systemd/system/lanxi-order-server.service"
 for line in User=lanxi-order-server NoNewPrivileges=yes PrivateTmp=yes ProtectSystem=strict \
-  StateDirectory=lanxi-order-server; do
+  StateDirectory=lanxi-order-server Type=notify WatchdogSec=30; do
   grep -qx "$line" "$unit" || fail "the unit lacks $line"
 done
 # Verified as installed, with the program where the unpacked package holds it; any complaint

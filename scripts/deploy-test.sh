@@ -73,6 +73,13 @@ if curl -sS --max-time 10 "http://127.0.0.1:$port/api/v1/pub/captcha/get" >/dev/
   exit 1
 fi
 [ "$(answers "$url" --cacert "$work/ca.crt")" = 0 ] || { echo "server gone after plain HTTP" >&2; exit 1; }
+# The load balancer's checks of the operator's guide; /metrics stays closed without a token.
+for check in healthz readyz; do
+  curl -fsS --max-time 10 --cacert "$work/ca.crt" "https://localhost:$port/$check" >/dev/null ||
+    { echo "/$check does not answer 200" >&2; exit 1; }
+done
+[ "$(curl -sS -o /dev/null -w '%{http_code}' --cacert "$work/ca.crt" "https://localhost:$port/metrics")" = 404 ] ||
+  { echo "/metrics is open without a token" >&2; exit 1; }
 
 echo "-- deploy: backup while serving, restore into a fresh data folder"
 "$server" --config "$work/config.json" backup --to "$work/state/backup.db"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs the server tests on SQLite and on a throwaway PostgreSQL cluster started here and removed
-# at the end, then the request path's fuzz target, built with clang and libFuzzer in its own
-# build folder and run for a bounded time. Build first (scripts/build.sh, or set LANXI_BUILD_DIR
-# to another build directory).
+# at the end, then searches the servers' standard error of both runs (their request lines and
+# messages) for every secret the tests used, checks the Prometheus scrape job and alert rules
+# of the operator's guide with promtool, then the request path's fuzz target, built with
+# clang and libFuzzer in its own build folder and run for a bounded time. Build first
+# (scripts/build.sh, or set LANXI_BUILD_DIR to another build directory).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LANXI_BUILD_DIR:-$root/build}
@@ -30,15 +32,47 @@ cleanup() {
 trap cleanup EXIT
 
 as_pg "$pg_bin/initdb" -D "$cluster/data" -U lanxi --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
-as_pg "$pg_bin/pg_ctl" -D "$cluster/data" -l "$cluster/server.log" -w \
-  -o "-k $cluster -c listen_addresses=127.0.0.1 -p $port -c fsync=off -c max_connections=200" start >/dev/null
+# `pg.sh stop|start`: the readiness test stops the cluster under a running server and starts it.
+as_postgres=
+[ "$(id -u)" -eq 0 ] && as_postgres="runuser -u postgres --"
+cat >"$cluster/pg.sh" <<SCRIPT
+#!/usr/bin/env bash
+case \$1 in
+  stop) exec $as_postgres "$pg_bin/pg_ctl" -D "$cluster/data" -m fast -w stop >/dev/null ;;
+  start) exec $as_postgres "$pg_bin/pg_ctl" -D "$cluster/data" -l "$cluster/server.log" -w \\
+    -o "-k $cluster -c listen_addresses=127.0.0.1 -p $port -c fsync=off -c max_connections=200" \\
+    start >/dev/null ;;
+esac
+SCRIPT
+chmod 755 "$cluster/pg.sh"
+"$cluster/pg.sh" start
 as_pg "$pg_bin/createdb" -h 127.0.0.1 -p "$port" -U lanxi lanxi_test
 
+# The servers' standard error goes to one log per engine; the test program notes the secrets it
+# sent or received in LANXI_TEST_SECRETS.
+export LANXI_TEST_SECRETS="$cluster/secrets"
+run_tests() { # run_tests ENGINE [VARIABLE=VALUE…]
+  local log="$cluster/server-$1.log"
+  if ! env LANXI_TEST_ENGINE="$1" "${@:2}" "$tests" --gtest_brief=1 2>"$log"; then
+    echo "server/test.sh: the last lines of the servers' standard error ($1):" >&2
+    tail -n 40 "$log" >&2
+    exit 1
+  fi
+}
 echo "server tests on SQLite"
-LANXI_TEST_ENGINE=sqlite "$tests" --gtest_brief=1
+run_tests sqlite
 echo "server tests on PostgreSQL (port $port)"
-LANXI_TEST_ENGINE=postgresql LANXI_TEST_PG_URL="postgresql://lanxi@127.0.0.1:$port/lanxi_test" \
-  "$tests" --gtest_brief=1
+run_tests postgresql LANXI_TEST_PG_URL="postgresql://lanxi@127.0.0.1:$port/lanxi_test" \
+  LANXI_TEST_PG_CONTROL="$cluster/pg.sh"
+
+echo "searching the servers' logs for the tests' secrets"
+/usr/bin/python3 "$root/server/test/secrets_scan.py" --self-test
+/usr/bin/python3 "$root/server/test/secrets_scan.py" "$LANXI_TEST_SECRETS" "$cluster"/server-*.log
+
+echo "the operator's guide's Prometheus scrape job and alert rules"
+promtool check config --syntax-only "$root/server/deploy/prometheus/prometheus.yml" >/dev/null
+promtool check rules "$root/server/deploy/prometheus/lanxi-alerts.yml" >/dev/null
+promtool test rules "$root/server/test/ops/alerts_test.yml"
 
 echo "fuzzing the request path"
 fuzz_build="$build/server-fuzz"

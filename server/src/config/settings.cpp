@@ -54,6 +54,7 @@ const std::map<std::string, Setter>& setters() {
     text("smtp_password", &Settings::smtp_password);
     text("smtp_from", &Settings::smtp_from);
     text("seed_password", &Settings::seed_password);
+    text("metrics_token", &Settings::metrics_token);
     t["allow_origin"] = [](Settings& s, const std::string& v) {
       // A comma-separated list in the environment and the file; the flag may repeat.
       std::stringstream in(v);
@@ -205,6 +206,9 @@ void validate(const Settings& s) {
   if (at == std::string::npos || at == 0 || at + 1 == s.smtp_from.size() ||
       s.smtp_from.find_first_of(" <>\r\n\"") != std::string::npos) {
     throw std::invalid_argument("smtp_from is not a valid address");
+  }
+  if (!s.metrics_token.empty() && s.metrics_token.size() < 16) {
+    throw std::invalid_argument("metrics_token needs at least 16 characters");
   }
   for (const auto& [key, value] :
        {std::pair{"head_timeout_seconds", s.head_timeout_seconds},

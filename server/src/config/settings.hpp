@@ -53,6 +53,7 @@ struct Settings {
   std::int64_t stop_drain_seconds = 10;  // requests in progress at a stop
 
   std::string seed_password;  // LANXI_SEED_PASSWORD; empty: generated and printed once
+  std::string metrics_token;  // bearer token of GET /metrics; empty: /metrics is closed
 
   std::string host() const;
   int port() const;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 namespace lanxi {
@@ -101,6 +102,26 @@ TEST(Settings, TestHooksNeedLoopback) {
       EXPECT_NO_THROW(validate(s)) << c.listen;
     } else {
       EXPECT_THROW(validate(s), std::invalid_argument) << c.listen;
+    }
+  }
+}
+
+TEST(Settings, AMetricsTokenIsNoneOrLongEnoughToGuardTheMetrics) {
+  struct Case {
+    std::string token;
+    bool ok;
+  };
+  for (const Case& c : std::vector<Case>{{"", true},
+                                         {"short", false},
+                                         {std::string(15, 'x'), false},
+                                         {std::string(16, 'x'), true}}) {
+    Settings s;
+    apply_json(s, nlohmann::json{{"metrics_token", c.token}}.dump());
+    EXPECT_EQ(s.metrics_token, c.token);
+    if (c.ok) {
+      EXPECT_NO_THROW(validate(s)) << c.token;
+    } else {
+      EXPECT_THROW(validate(s), std::invalid_argument) << c.token;
     }
   }
 }

@@ -71,6 +71,11 @@ void Pool::release(std::unique_ptr<Connection> connection) {
   next->woken.notify_one();
 }
 
+Pool::Usage Pool::usage() {
+  std::lock_guard lock(mutex_);
+  return {open_ - idle_.size(), waiters_.size(), size_};
+}
+
 Pool::Lease::~Lease() {
   if (pool_ && connection_) pool_->release(std::move(connection_));
 }

@@ -37,6 +37,13 @@ class Pool {
   // Waits for a free connection; opens one when the pool has not reached its size yet.
   Lease acquire();
   Engine engine() const { return engine_; }
+  // Connections held, threads waiting for one, and the pool's size, for the operator's figures.
+  struct Usage {
+    std::size_t in_use = 0;
+    std::size_t waiting = 0;
+    std::size_t size = 0;
+  };
+  Usage usage();
   const std::string& url() const { return url_; }
 
  private:

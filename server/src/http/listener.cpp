@@ -738,4 +738,39 @@ std::size_t Listener::open_connections() const {
   return state_->live.size();
 }
 
+namespace {
+
+// A repeating timer on the listener's control strand.
+struct Ticker {
+  asio::steady_timer timer;
+  std::chrono::milliseconds period;
+  std::function<void()> tick;
+  bool ended = false;  // on the strand
+
+  static void arm(const std::shared_ptr<Ticker>& ticker) {
+    ticker->timer.expires_after(ticker->period);
+    ticker->timer.async_wait([ticker](const ErrorCode& ec) {
+      if (ec || ticker->ended) return;
+      ticker->tick();
+      arm(ticker);
+    });
+  }
+};
+
+}  // namespace
+
+std::function<void()> Listener::every(std::chrono::milliseconds period,
+                                      std::function<void()> tick) {
+  auto control = state_->control;
+  auto ticker =
+      std::make_shared<Ticker>(Ticker{asio::steady_timer(control), period, std::move(tick)});
+  asio::post(control, [ticker] { Ticker::arm(ticker); });
+  return [control, ticker] {
+    asio::post(control, [ticker] {
+      ticker->ended = true;
+      ticker->timer.cancel();
+    });
+  };
+}
+
 }  // namespace lanxi::http

@@ -76,6 +76,9 @@ class Listener {
   void stop();
   // Open connections, for the operator's figures and the tests.
   std::size_t open_connections() const;
+  // Runs `tick` on the event loop every `period` until the returned function is called (from
+  // any thread, before the listener is destroyed); run() does not return while it ticks.
+  std::function<void()> every(std::chrono::milliseconds period, std::function<void()> tick);
 
   struct State;  // the event loop, the workers and the open connections
 

@@ -8,8 +8,11 @@
 #include <thread>
 
 #include "auth/session.hpp"
+#include "db/migrate.hpp"
 #include "http/oper_log.hpp"
 #include "http/request_text.hpp"
+#include "ops/request_log.hpp"
+#include "util/crypto.hpp"
 
 namespace lanxi::http {
 
@@ -17,6 +20,12 @@ namespace {
 
 constexpr const char* kDesktopOrigin = "lanxi://localhost";
 constexpr int kAttempts = 4;  // runs of one operation when the database reports contention
+
+// The requests that are no registered operation, counted and timed apart; the operations follow
+// them in the metrics.
+enum Pseudo : std::size_t { kHealth, kReady, kMetrics, kUpload, kPreflight, kUnmatched, kPseudo };
+constexpr const char* kPseudoNames[kPseudo] = {"GET /healthz", "GET /readyz", "GET /metrics",
+                                               "GET /upload",  "OPTIONS",     "unmatched"};
 
 std::string bearer_token(const Request& req) {
   std::string header = req.get_header_value("Authorization");
@@ -35,6 +44,14 @@ void send(Response& res, const Reply& reply) {
   res.status = 200;
   res.body = reply.text();
   res.set_header("Content-Type", "application/json; charset=utf-8");
+}
+
+void send_text(Response& res, int status, std::string text,
+               std::string_view type = "text/plain; charset=utf-8") {
+  res.status = status;
+  res.body = std::move(text);
+  res.set_header("Content-Type", type);
+  res.set_header("Cache-Control", "no-store");
 }
 
 const char* image_type(const std::string& extension) {
@@ -94,8 +111,8 @@ Server::Server(const Settings& settings, const Registry& registry, db::Pool& poo
   listener_ = std::make_unique<Listener>(
       limits_of(settings), secure ? &tls : nullptr,
       [this](const Request& req) -> std::size_t {
-        const Route* route = route_of(req);
-        return route && route->method != Method::get
+        const Installed* installed = route_of(req);
+        return installed && installed->route->method != Method::get
                    ? static_cast<std::size_t>(settings_.body_max_bytes)
                    : 0;
       },
@@ -108,7 +125,16 @@ int Server::bind() { return listener_->bind(settings_.host(), settings_.port());
 
 bool Server::run() { return listener_->run(); }
 
-void Server::stop() { listener_->stop(); }
+void Server::stop() {
+  std::call_once(ticks_ended_, [this] {
+    if (end_ticks_) end_ticks_();
+  });
+  listener_->stop();
+}
+
+void Server::every(std::chrono::milliseconds period, std::function<void()> tick) {
+  end_ticks_ = listener_->every(period, std::move(tick));
+}
 
 void Server::allow_cors(const Request& req, Response& res) const {
   std::string origin = req.get_header_value("Origin");
@@ -124,54 +150,151 @@ void Server::allow_cors(const Request& req, Response& res) const {
   res.set_header("Access-Control-Max-Age", "600");
 }
 
-const Route* Server::route_of(Method method, const std::string& path) const {
+const Server::Installed* Server::route_of(Method method, const std::string& path) const {
   const auto& routes = routes_[static_cast<std::size_t>(method)];
   const auto found = routes.find(path);
-  return found == routes.end() ? nullptr : found->second;
+  return found == routes.end() ? nullptr : &found->second;
 }
 
-const Route* Server::route_of(const Request& req) const {
+const Server::Installed* Server::route_of(const Request& req) const {
   const std::optional<Method> method = method_of(req.method);
   return method ? route_of(*method, req.path) : nullptr;
 }
 
 void Server::install_routes() {
+  std::vector<std::string> operations(std::begin(kPseudoNames), std::end(kPseudoNames));
+  constexpr std::string_view order_prefix = "/api/v1/order/";
   for (const Route& route : registry_.routes()) {
     if (route.path.starts_with("/api/v1/test/") && !settings_.test_hooks) continue;
-    routes_[static_cast<std::size_t>(route.method)].emplace(route.path, &route);  // first wins
+    auto& routes = routes_[static_cast<std::size_t>(route.method)];
+    if (routes.contains(route.path)) continue;  // the first registered wins
+    routes.emplace(route.path, Installed{&route, operations.size()});
+    // Orders added per kind are the successful answers of each kind's add.
+    if (route.method == Method::post && route.path.starts_with(order_prefix) &&
+        route.path.ends_with("/add")) {
+      std::string kind = route.path.substr(order_prefix.size());
+      kind.resize(kind.size() - std::string_view("/add").size());
+      if (kind.find('/') == std::string::npos) order_adds_.emplace_back(kind, operations.size());
+    }
+    operations.push_back(std::string(method_name(route.method)) + " " + route.path);
+  }
+  metrics_ = std::make_unique<ops::Metrics>(std::move(operations));
+  if (!settings_.metrics_token.empty()) {
+    metrics_token_digest_ = util::sha256_hex(settings_.metrics_token);
   }
 }
 
 void Server::answer(Request& req, bool too_large, Response& res) const {
+  const auto started = std::chrono::steady_clock::now();
+  metrics_->begin_request();
+  Outcome outcome;
+  outcome.id = ops::request_id(req.get_header_value("X-Request-Id"));
   try {
-    if (req.method == "OPTIONS") {
-      res.status = 204;
-    } else if (const Route* route = route_of(req)) {
-      FormRead form = FormRead::complete;
-      if (!too_large && req.is_multipart_form_data()) {
-        form = parse_multipart(req.get_header_value("Content-Type"), req.body, req.files);
-        req.body.clear();
-      }
-      // A read's body is read past and dropped, as it never carries anything.
-      if ((too_large && route->method != Method::get) || form == FormRead::too_many_parts) {
-        res.status = 413;
-      } else if (form == FormRead::malformed) {
-        res.status = 400;
-      } else {
-        handle(*route, req, res);
-      }
-    } else if (const std::string name = upload_name(req.path);
-               !name.empty() && (req.method == "GET" || req.method == "HEAD")) {
-      serve_upload(name, res);
-    } else {
-      res.status = 404;
-    }
+    dispatch(req, too_large, res, outcome);
   } catch (const std::exception& e) {
-    std::cerr << "lanxi-order-server: " << req.path << ": " << e.what() << std::endl;
+    std::cerr << "lanxi-order-server: id=" << outcome.id << " " << req.path << ": " << e.what()
+              << std::endl;
     res = Response{};
     send(res, refuse("服务器内部错误", kInternal));
+    outcome.code = kInternal;
   }
   allow_cors(req, res);
+  res.set_header("X-Request-Id", outcome.id);
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  metrics_->record(outcome.op, outcome.code.value_or(res.status), elapsed);
+  metrics_->end_request();
+  ops::write_request_line({outcome.id, req.remote_addr, req.method, req.path, res.status,
+                           outcome.code, elapsed, outcome.account});
+}
+
+void Server::dispatch(Request& req, bool too_large, Response& res, Outcome& outcome) const {
+  const bool get = req.method == "GET" || req.method == "HEAD";
+  if (req.method == "OPTIONS") {
+    outcome.op = kPreflight;
+    res.status = 204;
+  } else if (const Installed* installed = route_of(req)) {
+    const Route& route = *installed->route;
+    outcome.op = installed->op;
+    FormRead form = FormRead::complete;
+    if (!too_large && req.is_multipart_form_data()) {
+      form = parse_multipart(req.get_header_value("Content-Type"), req.body, req.files);
+      req.body.clear();
+    }
+    // A read's body is read past and dropped, as it never carries anything.
+    if ((too_large && route.method != Method::get) || form == FormRead::too_many_parts) {
+      res.status = 413;
+    } else if (form == FormRead::malformed) {
+      res.status = 400;
+    } else {
+      handle(route, req, res, outcome);
+    }
+  } else if (get && req.path == "/healthz") {
+    outcome.op = kHealth;
+    send_text(res, 200, "ok\n");  // the process answers: nothing else is asked
+  } else if (get && req.path == "/readyz") {
+    outcome.op = kReady;
+    serve_ready(res);
+  } else if (get && req.path == "/metrics") {
+    outcome.op = kMetrics;
+    serve_metrics(req, res);
+  } else if (const std::string name = upload_name(req.path); !name.empty() && get) {
+    outcome.op = kUpload;
+    serve_upload(name, res);
+  } else {
+    outcome.op = kUnmatched;
+    res.status = 404;
+  }
+}
+
+// Ready when the database answers and holds every migration this program knows.
+void Server::serve_ready(Response& res) const {
+  try {
+    auto lease = pool_.acquire();
+    const auto known = db::migrations(pool_.engine());
+    db::Transaction tx(*lease, false);
+    const bool current =
+        known.empty() || lease->scalar("SELECT COUNT(*) FROM schema_migrations WHERE version = ?",
+                                       {known.back().version}) == 1;
+    tx.commit();
+    if (current) return send_text(res, 200, "ready\n");
+    std::cerr << "lanxi-order-server: not ready: migration " << known.back().version
+              << " is not applied" << std::endl;
+  } catch (const std::exception& e) {
+    std::cerr << "lanxi-order-server: not ready: " << e.what() << std::endl;
+  }
+  send_text(res, 503, "not ready\n");
+}
+
+// Closed (404) without a token in the settings; with one, only a caller sending it may read.
+void Server::serve_metrics(const Request& req, Response& res) const {
+  if (metrics_token_digest_.empty()) {
+    res.status = 404;
+    return;
+  }
+  const std::string header = req.get_header_value("Authorization");
+  constexpr std::string_view prefix = "Bearer ";
+  const std::string sent = header.starts_with(prefix) ? header.substr(prefix.size()) : "";
+  // Digests of equal length, compared in constant time: neither the token's bytes nor its length
+  // can be found from how long a refusal takes.
+  if (!util::equal_secret(util::sha256_hex(sent), metrics_token_digest_)) {
+    send_text(res, 401, "unauthorized\n");
+    res.set_header("WWW-Authenticate", "Bearer");
+    return;
+  }
+  send_text(res, 200, metrics_text(), "text/plain; version=0.0.4; charset=utf-8");
+}
+
+std::string Server::metrics_text() const {
+  const db::Pool::Usage pool = pool_.usage();
+  std::string out =
+      metrics_->render({listener_->open_connections(), pool.in_use, pool.waiting, pool.size});
+  out.append("# HELP lanxi_orders_added_total Orders added, by kind.\n");
+  out.append("# TYPE lanxi_orders_added_total counter\n");
+  for (const auto& [kind, op] : order_adds_) {
+    out.append("lanxi_orders_added_total{kind=\"" + ops::label_value(kind) + "\"} " +
+               std::to_string(metrics_->count(op, kOk)) + "\n");
+  }
+  return out;
 }
 
 // Uploaded images, stored under random names by the upload operation.
@@ -188,7 +311,7 @@ void Server::serve_upload(const std::string& name, Response& res) const {
   res.set_header("Cache-Control", "public, max-age=86400");
 }
 
-void Server::handle(const Route& route, const Request& req, Response& res) const {
+void Server::handle(const Route& route, const Request& req, Response& res, Outcome& outcome) const {
   nlohmann::json body;
   std::optional<std::string> refusal = check_query(req.params);
   if (!refusal && req.is_multipart_form_data()) refusal = check_form_fields(req.files);
@@ -201,6 +324,7 @@ void Server::handle(const Route& route, const Request& req, Response& res) const
     Context ctx(req, settings_, *lease, body, req.remote_addr);
     bool logged = false;
     reply = refusal ? refuse(*refusal) : run_operation(route, ctx, logged);
+    if (ctx.signed_in()) outcome.account = ctx.user().user_name;
     if (route.method != Method::get && !logged) {
       // The operation wrote nothing (refused, or a read): the row stands alone.
       db::Transaction tx(*lease);
@@ -209,11 +333,13 @@ void Server::handle(const Route& route, const Request& req, Response& res) const
       tx.commit();
     }
   } catch (const std::exception& e) {
-    std::cerr << "lanxi-order-server: " << route.path << ": " << e.what() << std::endl;
+    std::cerr << "lanxi-order-server: id=" << outcome.id << " " << route.path << ": " << e.what()
+              << std::endl;
     // A refusal stays one when only its own log row failed: the refused operation wrote nothing.
     if (reply.code == kOk) reply = refuse("服务器内部错误", kInternal);
   }
   send(res, reply);
+  outcome.code = reply.code;
 }
 
 Reply Server::run_operation(const Route& route, Context& ctx, bool& logged) const {

@@ -19,6 +19,7 @@
 #include "http/server.hpp"
 #include "main/startup.hpp"
 #include "modules.hpp"
+#include "ops/notify.hpp"
 #include "order/order_command.hpp"
 #include "util/crypto.hpp"
 
@@ -109,14 +110,21 @@ int main(int argc, char** argv) {
     lanxi::http::Server server(settings, registry, pool);
     int port = server.bind();
     if (port < 0) throw std::runtime_error("cannot listen on " + settings.listen);
+    // Under systemd's watchdog, the pings come from the event loop: a loop that no longer turns
+    // stops them, and systemd restarts the server.
+    if (const auto period = lanxi::ops::watchdog_interval(); period.count() > 0) {
+      server.every(period, lanxi::ops::notify_watchdog);
+    }
     std::thread waiter([&] {
       int signal = 0;
       sigwait(&stop_signals, &signal);
+      lanxi::ops::notify_stopping();
       server.stop();
     });
     waiter.detach();
     std::cout << "lanxi-order-server listening on " << settings.host() << ":" << port
               << (settings.tls_cert.empty() ? " (HTTP)" : " (HTTPS)") << std::endl;
+    lanxi::ops::notify_ready();  // migrated, seeded and listening
     return server.run() ? 0 : 1;
   } catch (const std::exception& e) {
     std::cerr << "lanxi-order-server: " << e.what() << std::endl;

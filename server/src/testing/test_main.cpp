@@ -1,11 +1,12 @@
 // Entry of the server test program. Exits 77 (ctest: skipped) when asked for PostgreSQL without
-// a database to use.
+// a database to use. At the end it writes the secrets the tests used (testing/secrets.hpp).
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <iostream>
 
+#include "testing/secrets.hpp"
 #include "testing/test_server.hpp"
 #include "util/crypto.hpp"
 
@@ -22,5 +23,7 @@ int main(int argc, char** argv) {
   lanxi::util::crypto_init();
   lanxi::util::use_fast_password_hashing();
   curl_global_init(CURL_GLOBAL_DEFAULT);
-  return RUN_ALL_TESTS();
+  const int failed = RUN_ALL_TESTS();
+  lanxi::testing::write_secrets();
+  return failed;
 }

@@ -12,6 +12,7 @@
 
 #include "main/startup.hpp"
 #include "modules.hpp"
+#include "testing/secrets.hpp"
 #include "util/clock.hpp"
 #include "util/crypto.hpp"
 
@@ -86,6 +87,10 @@ TestServer::TestServer(const std::function<void(Settings&)>& adjust,
   database_ = std::make_unique<ScratchDatabase>(dir.string(), id);
   settings_.database = database_->url();
   if (adjust) adjust(settings_);
+  for (const std::string* secret :
+       {&settings_.seed_password, &settings_.smtp_password, &settings_.metrics_token}) {
+    note_secret(*secret);
+  }
 
   registry_ = std::make_unique<http::Registry>();
   register_modules(*registry_);
@@ -146,6 +151,12 @@ Answer answer_of(const httplib::Result& result) {
   a.status = result->status;
   a.envelope = nlohmann::json::parse(result->body, nullptr, false);
   if (a.envelope.is_discarded()) a.envelope = nullptr;
+  // A new session's token (sign-in, personal data saved).
+  if (a.envelope.is_object() && a.envelope.contains("data") && a.envelope["data"].is_object()) {
+    const auto& data = a.envelope["data"];
+    if (data.contains("token") && data["token"].is_string())
+      note_secret(data["token"].get<std::string>());
+  }
   return a;
 }
 
@@ -162,6 +173,7 @@ Client::Client(const TestServer& server, const std::string& ca_cert_file)
 
 httplib::Headers Client::headers() const {
   httplib::Headers h;
+  note_secret(token);
   if (!token.empty()) h.emplace("Authorization", "Bearer " + token);
   return h;
 }
@@ -188,7 +200,12 @@ Answer Client::get(const std::string& path, const nlohmann::json& query) {
   std::string target = "/api/v1/" + path;
   std::string q = encode_query(query);
   if (!q.empty()) target += "?" + q;
-  return answer_of(http_.Get(target.c_str(), headers()));
+  Answer answer = answer_of(http_.Get(target.c_str(), headers()));
+  // The test hook's captcha answer, about to be sent with a sign-in.
+  if (path == "test/captcha" && answer.code() == 0) {
+    note_secret(answer.data().value("code", std::string()));
+  }
+  return answer;
 }
 
 Answer Client::post(const std::string& path, const nlohmann::json& body) {
@@ -210,6 +227,7 @@ Answer Client::del_query(const std::string& path, const nlohmann::json& query) {
 
 Answer Client::send_raw(const std::string& method, const std::string& path, const std::string& raw,
                         const std::string& content_type) {
+  note_secrets_of_body(path, raw);
   std::string target = "/api/v1/" + path;
   if (method == "POST")
     return answer_of(http_.Post(target.c_str(), headers(), raw, content_type.c_str()));

@@ -6,6 +6,7 @@
 #include "auth/rate_limit.hpp"
 #include "auth/session.hpp"
 #include "mail/mailer.hpp"
+#include "ops/metrics.hpp"
 #include "system/captcha/captcha.hpp"
 #include "system/login/login_log.hpp"
 #include "system/session/user_record.hpp"
@@ -31,6 +32,7 @@ std::string lower(std::string s) {
   if (count_against_account) auth::record_event(ctx.db, auth::kLoginFailAccount, lower(name));
   auth::record_event(ctx.db, auth::kLoginFailAddress, ctx.client_ip);
   write_login_log(ctx, name, kLoginFailed, message);
+  ops::count_sign_in_failure();
   throw http::Refusal(message);
 }
 
@@ -46,6 +48,7 @@ void check_throttle(http::Context& ctx, const std::string& name) {
       auth::recent_events(ctx.db, auth::kLoginFailAccount, lower(name),
                           s.login_failure_window_seconds) >= s.login_failures_per_account) {
     write_login_log(ctx, name, kLoginFailed, kTooManyFailures);
+    ops::count_sign_in_throttled();
     throw http::Refusal(kTooManyFailures);
   }
 }
@@ -103,6 +106,7 @@ http::Reply send_email_code(http::Context& ctx) {
   auth::lock_subject(ctx.db, auth::kLoginFailAddress, ctx.client_ip);
   if (auth::recent_events(ctx.db, auth::kLoginFailAddress, ctx.client_ip,
                           s.login_failure_window_seconds) >= s.login_failures_per_address) {
+    ops::count_sign_in_throttled();
     throw http::Refusal(kTooManyFailures);
   }
   auto row = account_with_email(ctx, name, email);

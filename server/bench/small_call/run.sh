@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The small signed-in call (a dictionary read) on two builds of the server in the same run, to
+# see what a change costs per request (not part of `make test`; run on demand on release builds):
+#   BASE_BUILD=/path/to/old-build LANXI_BUILD_DIR=build-release server/bench/small_call/run.sh
+# Each build serves a fresh SQLite database in turn, ROUNDS times (alternating, so that the
+# machine's load meets both alike), driven by wrk with CONNECTIONS clients on THREADS threads for
+# SECONDS_PER_RUN seconds; the server's standard error (its request lines) goes to a file, as
+# the journal takes it under systemd. Printed per run: requests per second, p50 and p99, and the
+# server's CPU time per request (from /proc/<pid>/stat around the run); last, the new build's
+# figures over the base's.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+absolute() { case $1 in /*) echo "$1" ;; *) echo "$root/$1" ;; esac; }
+new_bin=$(absolute "${LANXI_BUILD_DIR:-$root/build}")/bin/lanxi-order-server
+base_bin=$(absolute "${BASE_BUILD:?BASE_BUILD names the build to compare with}")/bin/lanxi-order-server
+rounds=${ROUNDS:-3}
+seconds=${SECONDS_PER_RUN:-10}
+connections=${CONNECTIONS:-16}
+threads=${THREADS:-2}
+password=Bench-Pass-2026
+for tool in "$new_bin" "$base_bin" wrk curl python3; do
+  command -v "$tool" >/dev/null || { echo "small call: $tool is missing" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/lanxi-small-call.XXXXXX)
+server_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+json_field() {
+  python3 -c 'import json,sys
+v=json.load(sys.stdin)
+for k in sys.argv[1].split("."): v=v[k]
+print(v)' "$1"
+}
+
+start_server() { # start_server PROGRAM NAME
+  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  rm -rf "$work/$2"
+  LANXI_SEED_PASSWORD=$password "$1" --data-dir "$work/$2" --listen "127.0.0.1:$port" \
+    --test-hooks >"$work/$2.out" 2>"$work/$2.err" &
+  server_pid=$!
+  for _ in $(seq 1 100); do
+    curl -fs "http://127.0.0.1:$port/api/v1/pub/captcha/get" >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  echo "small call: $2 did not start" >&2
+  cat "$work/$2.err" >&2
+  exit 1
+}
+
+stop_server() {
+  kill "$server_pid"
+  wait "$server_pid" 2>/dev/null || true
+  server_pid=""
+}
+
+sign_in() {
+  local base=http://127.0.0.1:$port/api/v1 key code
+  key=$(curl -fs "$base/pub/captcha/get" | json_field data.key)
+  code=$(curl -fs "$base/test/captcha?key=$key" | json_field data.code)
+  curl -fs -H 'Content-Type: application/json' -X POST "$base/system/login" \
+    -d "{\"username\":\"admin\",\"password\":\"$password\",\"verifyCode\":\"$code\",\"verifyKey\":\"$key\"}" |
+    json_field data.token
+}
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$server_pid/stat"; }
+
+# run_one PROGRAM NAME: one measured run; appends "NAME req/s p50_ms p99_ms cpu_ms" to results.
+run_one() {
+  start_server "$1" "$2"
+  local token ticks_before ticks_after
+  token=$(sign_in)
+  url="http://127.0.0.1:$port/api/v1/system/dict/data/getDictData?dictType=sys_user_sex&defaultValue="
+  # One unmeasured second first, so that the figures are of a server in use.
+  LANXI_BENCH_TOKEN=$token wrk -t1 -c1 -d1s -s "$here/../bearer.lua" "$url" >/dev/null
+  ticks_before=$(cpu_ticks)
+  LANXI_BENCH_TOKEN=$token wrk -t"$threads" -c"$connections" -d"${seconds}s" --timeout 30s \
+    --latency -s "$here/../bearer.lua" "$url" >"$work/wrk.txt"
+  ticks_after=$(cpu_ticks)
+  stop_server
+  python3 - "$2" "$ticks_before" "$ticks_after" "$(getconf CLK_TCK)" "$work/wrk.txt" \
+    >>"$work/results" <<'PY'
+import re, sys
+name, before, after, hz = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+text = open(sys.argv[5]).read()
+def ms(label):
+    m = re.search(r"^\s*" + label + r"\s+([\d.]+)(us|ms|s)\s*$", text, re.M)
+    value, unit = float(m.group(1)), m.group(2)
+    return value / 1000 if unit == "us" else value * 1000 if unit == "s" else value
+total = int(re.search(r"(\d+) requests in", text).group(1))
+rate = float(re.search(r"Requests/sec:\s+([\d.]+)", text).group(1))
+errors = re.search(r"Non-2xx or 3xx responses: (\d+)", text)
+if errors:
+    sys.exit(f"small call: {name}: {errors.group(1)} answers were not 200")
+cpu_ms = (after - before) / hz * 1000 / total
+print(f"{name} {rate:.1f} {ms('50%'):.3f} {ms('99%'):.3f} {cpu_ms:.4f}")
+PY
+  tail -n 1 "$work/results"
+}
+
+echo "name req/s p50_ms p99_ms cpu_ms_per_request"
+for round in $(seq 1 "$rounds"); do
+  run_one "$base_bin" base
+  run_one "$new_bin" new
+done
+python3 - "$work/results" <<'PY'
+import statistics, sys
+rows = [line.split() for line in open(sys.argv[1])]
+def median(name, column):
+    return statistics.median(float(r[column]) for r in rows if r[0] == name)
+for column, label in ((1, "requests per second"), (2, "p50"), (3, "p99"), (4, "CPU per request")):
+    base, new = median("base", column), median("new", column)
+    print(f"median {label}: base {base:g}, new {new:g}, new/base {new / base:.3f}")
+PY
