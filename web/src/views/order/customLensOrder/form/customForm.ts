@@ -13,6 +13,7 @@ import {
   rulesPass,
   type FieldRule,
 } from '../../shared/fieldChecks';
+import type { EyeSide } from '../../shared/eyeCopy';
 
 /** The form inside the dialog: a custom order whose eye flags are booleans. */
 export type CustomForm = Omit<CustomOrder, 'hasRightEye' | 'hasLeftEye'> & {
@@ -32,6 +33,23 @@ export const EYES: readonly { prefix: EyePrefix; flag: 'hasRightEye' | 'hasLeftE
 
 export function eyeKeys(prefix: EyePrefix): EyeFieldKey[] {
   return EYE_FIELD_SUFFIXES.map((s) => `${prefix}${s}` as EyeFieldKey);
+}
+
+export const EYE_PREFIX: Record<EyeSide, EyePrefix> = { right: 'rightEye', left: 'leftEye' };
+
+/** One eye's nine parameters, by suffix. */
+export function eyeValues(form: CustomForm, side: EyeSide): Record<EyeFieldSuffix, unknown> {
+  const prefix = EYE_PREFIX[side];
+  return Object.fromEntries(EYE_FIELD_SUFFIXES.map((s) => [s, form[`${prefix}${s}`]])) as Record<
+    EyeFieldSuffix,
+    unknown
+  >;
+}
+
+/** Gives the target eye every parameter of the source eye, empty ones included. */
+export function copyEyeValues(form: CustomForm, from: EyeSide, to: EyeSide): void {
+  for (const s of EYE_FIELD_SUFFIXES)
+    form[`${EYE_PREFIX[to]}${s}`] = form[`${EYE_PREFIX[from]}${s}`];
 }
 
 /** The starting values: both eyes included, every eye field unset. */

@@ -62,6 +62,19 @@ export function applyLensType(eye: PartnerEyeParams, lensType: string): void {
   if (!isToricType(lensType)) delete eye.toric;
 }
 
+/** What an eye of the type holds before anything is typed: the type and its defaults. */
+export function freshEye(lensType: string): PartnerEyeParams {
+  const eye = emptyEye();
+  applyLensType(eye, lensType);
+  return eye;
+}
+
+/** Makes `target` a copy of `source`, the lens type included. */
+export function copyEyeRecord(source: PartnerEyeParams, target: PartnerEyeParams): void {
+  applyLensType(target, '');
+  Object.assign(target, { ...source });
+}
+
 /** One eye of a stored order; an empty text or null counts as unset. */
 export function eyeFromOrder(order: PartnerOrder, prefix: PartnerEyePrefix): PartnerEyeParams {
   const eye = emptyEye();
