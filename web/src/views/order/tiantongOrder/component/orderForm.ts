@@ -302,6 +302,8 @@ export function eyeAgain(order: PartnerOrder, prefix: PartnerEyePrefix, eyeName:
   const eye = freshEye(type);
   // The normal series' optical zone is fixed whatever was stored.
   Object.assign(eye, carried.values, isNormalSeries(type) ? { ozd: NORMAL_SERIES_OZD } : {});
+  // A refused value leaves its field empty, not at the type's default.
+  for (const field of Object.keys(carried.faults) as EyeField[]) delete eye[field];
   return { eye, faults: carried.faults };
 }
 
