@@ -3,12 +3,13 @@
 // reviewer confirms and exports it (all through the service); the store's detail then shows
 // those events oldest first with the accounts, the reason and the two changed fields, and
 // 再次下单 from that detail gives a saved new order equal in every parameter, with a new number.
-// Then copying between the eyes of the custom and partner dialogs, saved and read back.
+// Then copying between eyes in the OK-lens, custom and partner forms, saved and read back.
 import { describe, expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import { apiToken } from './harness';
 import {
   api,
+  choose,
   chooseIn,
   confirmBox,
   currentStep,
@@ -317,6 +318,104 @@ describe.each(KINDS)('$name orders: history and order again', (kind) => {
 });
 
 describe('copying between eyes', () => {
+  it(
+    "OK-lens form: the left eye's order copies the customer's right-eye order after asking",
+    async () => {
+      const token = await apiToken('store1');
+      const customer = `复OK${stamp}`;
+      const phone = `135${stamp}01`;
+      const { orderId } = await api<{ orderId: string }>(token, 'GET', 'order/okglass/preadd');
+      await api(token, 'POST', 'order/okglass/add', {
+        orderType: 'afd',
+        orderId: `${orderId}0`,
+        orderStatus: 'pending',
+        rejectReason: '',
+        customerName: customer,
+        age: 12,
+        phone,
+        shippingAddress: '杭州市西湖区文三路1号',
+        contactPerson: '王老师',
+        eyeSide: 'R',
+        sphere: -3,
+        cylinder: -0.75,
+        axis: 175,
+        cornealDiameter: 11.2,
+        fk3Mm: 42.8,
+        reduction: -3,
+        positioningArc: 42,
+        orderDiameter: 10.4,
+        toricAmount: 0.75,
+        ozd: 6,
+        bcr: 8.2,
+        afdInfo: '3档',
+        lensType: 'AFD环曲片',
+        notes: '',
+      });
+
+      const page = trip.store;
+      await openMenu(page, 'OK镜下单');
+      await page.locator('.product-tile[data-design="afd"]').click();
+      const dialog = page.locator('.okglass-order-dialog');
+      await formItem(dialog, '姓名').locator('input').fill(customer);
+      await fillField(dialog, 'age', '12');
+      await formItem(dialog, '收件地址').locator('input').fill('杭州市西湖区文三路1号');
+      await formItem(dialog, '联系电话').locator('input').fill(phone);
+      await formItem(dialog, '联系人').locator('input').fill('王老师');
+      await choose(dialog, '眼别', '左眼');
+      await dialog.getByRole('button', { name: '下一步' }).click();
+      expect(await currentStep(dialog)).toBe('处方参数');
+      // A one-eye form copies into its own eye only.
+      expect(await dialog.getByRole('button', { name: '复制左眼到右眼' }).count()).toBe(0);
+      await fillField(dialog, 'sphere', '-1');
+      await dialog.getByRole('button', { name: '复制右眼到左眼' }).click();
+      await confirmBox(page, '左眼已填写的参数将被右眼的参数覆盖，是否继续？');
+      await expectToast(page, '已将右眼参数复制到左眼');
+      const sphere = dialog.locator('[data-field="sphere"] input');
+      await expect.poll(() => sphere.inputValue()).toBe('-3.00');
+
+      const submit = dialog.getByRole('button', { name: '提交订单' });
+      while (!(await submit.isVisible())) {
+        await dialog.getByRole('button', { name: '下一步' }).click();
+      }
+      await choose(dialog, 'AFD', '3档');
+      await submit.click();
+      await expectToast(page, '订单添加成功');
+
+      const orders = await ordersOf<Order>(token, 'okglass', customer);
+      const right = orders.find((o) => o.eyeSide === 'R') as Order;
+      const left = orders.find((o) => o.eyeSide === 'L') as Order;
+      expect(left).toBeDefined();
+      for (const field of [
+        'sphere',
+        'cylinder',
+        'axis',
+        'horizontalCurvature',
+        'verticalCurvature',
+        'cornealDiameter',
+        'fk3Mm',
+        'reduction',
+        'positioningArc',
+        'orderDiameter',
+        'overcorrection',
+        'backVertexPower',
+        'toricAmount',
+        'ozd',
+        'bcr',
+        'rcw',
+        'rcr',
+        'acw',
+        'acr',
+        'deltaAc',
+        'pcw',
+        'pcr',
+      ]) {
+        expect(left[field] ?? null, field).toEqual(right[field] ?? null);
+      }
+      expect(left).toMatchObject({ sphere: -3, reduction: -3, ozd: 6, lensType: 'AFD环曲片' });
+    },
+    SLOW,
+  );
+
   it(
     'custom dialog: copies the right eye to the left, asking once the left eye holds values',
     async () => {

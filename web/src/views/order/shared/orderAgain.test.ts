@@ -1,6 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import { customAgainValues } from '../customLensOrder/form/customForm';
-import { orderAgainValues, OUT_OF_RANGE, OVERCORRECTION_LOCKED } from '../okglassOrder/form/again';
+import {
+  eyeParametersFrom,
+  orderAgainValues,
+  otherEyeOrder,
+  OUT_OF_RANGE,
+  OVERCORRECTION_LOCKED,
+} from '../okglassOrder/form/again';
 import { AFD_DESIGN, HIGH_DESIGN, NORM_DESIGN } from '../okglassOrder/form/designs';
 import { baseAgain, eyeAgain } from '../tiantongOrder/component/orderForm';
 import { carryOver } from './orderAgain';
@@ -14,33 +20,33 @@ describe('carrying values over', () => {
   });
 });
 
-describe('OK-lens order again', () => {
-  const earlier = {
-    id: 12,
-    orderId: 'OK20270103001',
-    orderType: 'afd',
-    orderStatus: 'confirmed',
-    customerName: '张三',
-    age: 11,
-    phone: '13800000001',
-    contactPerson: '李四',
-    shippingAddress: '杭州市西湖区',
-    eyeSide: 'L',
-    sphere: -2.25,
-    fk3Mm: 43.1,
-    reduction: -2.5,
-    positioningArc: 42.25,
-    orderDiameter: 10.6,
-    ozd: 6.2,
-    bcr: 8.5,
-    afdInfo: '2档',
-    lensType: 'AFD片',
-    notes: '首单',
-    exported: 1,
-  };
+const OK_EARLIER = {
+  id: 12,
+  orderId: 'OK20270103001',
+  orderType: 'afd',
+  orderStatus: 'confirmed',
+  customerName: '张三',
+  age: 11,
+  phone: '13800000001',
+  contactPerson: '李四',
+  shippingAddress: '杭州市西湖区',
+  eyeSide: 'L',
+  sphere: -2.25,
+  fk3Mm: 43.1,
+  reduction: -2.5,
+  positioningArc: 42.25,
+  orderDiameter: 10.6,
+  ozd: 6.2,
+  bcr: 8.5,
+  afdInfo: '2档',
+  lensType: 'AFD片',
+  notes: '首单',
+  exported: 1,
+};
 
+describe('OK-lens order again', () => {
   it('takes the patient, contact, address and every lens value the design enters, not the rest', () => {
-    const { values, faults } = orderAgainValues(AFD_DESIGN, earlier);
+    const { values, faults } = orderAgainValues(AFD_DESIGN, OK_EARLIER);
     expect(faults).toEqual({});
     expect(values).toEqual({
       customerName: '张三',
@@ -59,7 +65,7 @@ describe('OK-lens order again', () => {
       afdInfo: '2档',
     });
     // The standard-fit design enters neither the adjustment nor the AFD fields.
-    expect(Object.keys(orderAgainValues(NORM_DESIGN, earlier).values)).not.toContain('ozd');
+    expect(Object.keys(orderAgainValues(NORM_DESIGN, OK_EARLIER).values)).not.toContain('ozd');
   });
 
   it.each([
@@ -72,18 +78,64 @@ describe('OK-lens order again', () => {
     [HIGH_DESIGN, { ozd: 7.5 }, 'ozd', 'OZD必须在5.5到7.0之间'],
     [AFD_DESIGN, { overcorrection: -1 }, 'overcorrection', OVERCORRECTION_LOCKED],
   ])('%#: %j is left empty with its message', (design, change, field, message) => {
-    const { values, faults } = orderAgainValues(design, { ...earlier, ...change });
+    const { values, faults } = orderAgainValues(design, { ...OK_EARLIER, ...change });
     expect(values).not.toHaveProperty(field);
     expect(faults).toEqual({ [field]: message });
   });
 
   it('keeps an overcorrection while the reduction is -4.00', () => {
     const { values } = orderAgainValues(AFD_DESIGN, {
-      ...earlier,
+      ...OK_EARLIER,
       reduction: -4,
       overcorrection: -1,
     });
     expect(values).toMatchObject({ reduction: -4, overcorrection: -1 });
+  });
+});
+
+describe("OK-lens copy from the customer's other eye", () => {
+  const form = { customerName: '张三', phone: '13800000001', eyeSide: 'L', id: 9 };
+  const row = (o: object) => ({
+    orderType: 'afd',
+    customerName: '张三',
+    phone: '13800000001',
+    eyeSide: 'R',
+    orderStatus: 'confirmed',
+    createTime: '2027-01-02 10:00:00',
+    ...o,
+  });
+
+  it('takes the newest order of that eye, design, name and phone, never a deleted one', () => {
+    const rows = [
+      row({ id: 1 }),
+      row({ id: 2, createTime: '2027-01-03 09:00:00' }),
+      row({ id: 3, createTime: '2027-01-04 09:00:00', orderStatus: 'deleted' }),
+      row({ id: 4, createTime: '2027-01-05 09:00:00', eyeSide: 'L' }),
+      row({ id: 5, createTime: '2027-01-05 09:00:00', orderType: 'high' }),
+      row({ id: 6, createTime: '2027-01-05 09:00:00', phone: '13800000002' }),
+      row({ id: 7, createTime: '2027-01-05 09:00:00', customerName: '张三丰' }),
+    ];
+    expect(otherEyeOrder(rows, form, AFD_DESIGN, 'right')?.id).toBe(2);
+    expect(otherEyeOrder(rows, form, AFD_DESIGN, 'left')?.id).toBe(4);
+    // The edited order itself is no source.
+    expect(otherEyeOrder([row({ id: 9, eyeSide: 'L' })], form, AFD_DESIGN, 'left')).toBeUndefined();
+  });
+
+  it("copies only the eye's parameters, checked as today", () => {
+    const { values, faults } = eyeParametersFrom(AFD_DESIGN, {
+      ...OK_EARLIER,
+      eyeSide: 'R',
+      reduction: -5,
+    });
+    expect(values).toEqual({
+      sphere: -2.25,
+      fk3Mm: 43.1,
+      positioningArc: 42.25,
+      orderDiameter: 10.6,
+      ozd: 6.2,
+      bcr: 8.5,
+    });
+    expect(faults).toEqual({ reduction: OUT_OF_RANGE });
   });
 });
 

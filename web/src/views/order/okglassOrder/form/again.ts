@@ -2,7 +2,15 @@ import type { OkglassOrder } from '@/api/order/okglass';
 import { ruleError, validateNumberField } from '../../shared/fieldChecks';
 import { carryOver, type CarriedOver } from '../../shared/orderAgain';
 import type { DesignSpec } from './designs';
-import { CHANGE_BOUNDS, FIELDS, type FormKey } from './fields';
+import type { EyeSide } from '../../shared/eyeCopy';
+import {
+  ADJUSTMENT_FIELDS,
+  CHANGE_BOUNDS,
+  FIELDS,
+  LENS_FIELDS,
+  PRESCRIPTION_FIELDS,
+  type FormKey,
+} from './fields';
 import { overcorrectionLocked } from './flow';
 
 /** The message of a value the range check refuses; the field shows nothing else for it. */
@@ -32,15 +40,10 @@ function fault(design: DesignSpec, key: FormKey, value: unknown): string | undef
   return undefined;
 }
 
-/**
- * The values a new order of the design takes from an earlier order, with the messages of
- * the values it does not take. An overcorrection is kept only while the carried reduction
- * allows one.
- */
-export function orderAgainValues(design: DesignSpec, earlier: OkglassOrder): CarriedOver<FormKey> {
-  const carried = carryOver(earlier, againFields(design), (key, value) =>
-    fault(design, key, value),
-  );
+/** The fields' values of an order that pass today's checks, with the messages of the others. */
+function carryChecked(design: DesignSpec, order: OkglassOrder, keys: FormKey[]) {
+  const carried = carryOver(order, keys, (key, value) => fault(design, key, value));
+  // An overcorrection only while the carried reduction allows one.
   if (
     carried.values.overcorrection !== undefined &&
     overcorrectionLocked(carried.values.reduction)
@@ -49,4 +52,54 @@ export function orderAgainValues(design: DesignSpec, earlier: OkglassOrder): Car
     carried.faults.overcorrection = OVERCORRECTION_LOCKED;
   }
   return carried;
+}
+
+/**
+ * The values a new order of the design takes from an earlier order, with the messages of
+ * the values it does not take.
+ */
+export function orderAgainValues(design: DesignSpec, earlier: OkglassOrder): CarriedOver<FormKey> {
+  return carryChecked(design, earlier, againFields(design));
+}
+
+const EYE_PARAMETERS = new Set<FormKey>([
+  ...PRESCRIPTION_FIELDS,
+  'fk3Mm',
+  ...LENS_FIELDS,
+  ...ADJUSTMENT_FIELDS,
+]);
+
+/** The eye's parameters the design enters: its prescription, lens and adjustment fields. */
+export function eyeParameterFields(design: DesignSpec): FormKey[] {
+  return againFields(design).filter((k) => EYE_PARAMETERS.has(k));
+}
+
+/** The eye's parameters of an order for another of the design's forms, checked as today. */
+export function eyeParametersFrom(design: DesignSpec, order: OkglassOrder): CarriedOver<FormKey> {
+  return carryChecked(design, order, eyeParameterFields(design));
+}
+
+export const EYE_KEYS: Record<EyeSide, 'R' | 'L'> = { right: 'R', left: 'L' };
+
+/**
+ * The customer's order of the other eye a form copies from: same design, name and phone, the
+ * given eye, not the order being edited nor a deleted one; the newest of them.
+ */
+export function otherEyeOrder(
+  rows: readonly OkglassOrder[],
+  form: OkglassOrder,
+  design: DesignSpec,
+  from: EyeSide,
+): OkglassOrder | undefined {
+  return rows
+    .filter(
+      (r) =>
+        r.orderType === design.key &&
+        r.customerName === form.customerName &&
+        r.phone === form.phone &&
+        r.eyeSide === EYE_KEYS[from] &&
+        r.id !== form.id &&
+        r.orderStatus !== 'deleted',
+    )
+    .sort((a, b) => ((a.createTime ?? '') < (b.createTime ?? '') ? 1 : -1))[0];
 }
