@@ -1,6 +1,7 @@
-// Every order's history and ordering again, for the three kinds: a store places an order, the
-// reviewer rejects it with a reason, the store corrects two fields and resubmits it, the
-// reviewer confirms and exports it (all through the service); the store's detail then shows
+// Every order's history and ordering again, for the three kinds: a store places an order and
+// the reviewer rejects it with a reason (through the service), the store corrects two fields in
+// the kind's form and resubmits it (in the browser), the reviewer confirms and exports it
+// (through the service); the store's detail then shows
 // those events oldest first with the accounts, the reason and the two changed fields, and
 // 再次下单 from that detail gives a saved new order equal in every parameter, with a new number.
 // Then copying between eyes in the OK-lens, custom and partner forms, saved and read back.
@@ -11,6 +12,7 @@ import {
   api,
   choose,
   chooseIn,
+  closeReminder,
   confirmBox,
   currentStep,
   expectToast,
@@ -48,8 +50,11 @@ interface Kind {
   saved: string;
   /** Places the order as the store, through the service. */
   place: (token: string, customer: string) => Promise<void>;
-  /** The store's correction of two fields: the edit body made from the listed row. */
-  correct: (row: Order) => Order;
+  /** The row button that opens the order's form for a correction. */
+  editButton: string;
+  /** The store's correction of two fields in the opened form, up to its save. */
+  correct: (dialog: Locator) => Promise<void>;
+  edited: string;
   /** The two changed fields as the timeline shows them. */
   changes: string[];
 }
@@ -95,7 +100,16 @@ const KINDS: Kind[] = [
         notes: '夜间佩戴',
       });
     },
-    correct: (row) => ({ ...row, reduction: -2.5, orderDiameter: 10.8 }),
+    editButton: '修改',
+    async correct(dialog) {
+      await dialog.getByRole('button', { name: '下一步' }).click();
+      await dialog.getByRole('button', { name: '下一步' }).click();
+      expect(await currentStep(dialog)).toBe('订镜参数');
+      await fillField(dialog, 'reduction', '-2.5');
+      await fillField(dialog, 'orderDiameter', '10.8');
+      await submitSteps(dialog, '保存修改');
+    },
+    edited: '订单修改成功',
     changes: ['降幅：-2.00 → -2.50', '订片直径：10.60 → 10.80'],
   },
   {
@@ -143,14 +157,16 @@ const KINDS: Kind[] = [
         leftEyeParam: '',
       });
     },
-    correct: (row) => ({
-      ...row,
-      hasRightEye: !!row.hasRightEye,
-      hasLeftEye: !!row.hasLeftEye,
-      exported: !!row.exported,
-      leftEyeSphere: -1.75,
-      rightEyeAdd: 1.5,
-    }),
+    editButton: '修改',
+    async correct(dialog) {
+      await dialog.getByRole('button', { name: '下一步' }).click();
+      expect(await currentStep(dialog)).toBe('右眼参数');
+      await fillField(dialog, 'rightEyeAdd', '1.5');
+      await dialog.getByRole('button', { name: '下一步' }).click();
+      await fillField(dialog, 'leftEyeSphere', '-1.75');
+      await submitSteps(dialog);
+    },
+    edited: '订单修改成功',
     changes: ['右眼ADD值：+1.25 → +1.50', '左眼球镜(SPH)：-1.50 → -1.75'],
   },
   {
@@ -195,7 +211,15 @@ const KINDS: Kind[] = [
         leftEyeCt: '0.26',
       });
     },
-    correct: (row) => ({ ...row, rightEyeAc: '43.25', leftEyeDiameter: '10.8' }),
+    editButton: '编辑',
+    async correct(dialog) {
+      await dialog.getByRole('button', { name: '下一步：右眼参数' }).click();
+      await chooseIn(dialog.locator('[data-field="ac"]'), '43.25');
+      await dialog.getByRole('button', { name: '下一步：左眼参数' }).click();
+      await chooseIn(dialog.locator('[data-field="diameter"]'), '10.8');
+      await submitSteps(dialog);
+    },
+    edited: '订单修改成功',
     changes: ['右眼 配适弧（AC）：43.00 → 43.25', '左眼 直径（DIAM，mm）：10.6 → 10.8'],
   },
 ];
@@ -219,8 +243,8 @@ const history = (token: string, kind: Kind, id: number) =>
   api<{ list: HistoryEvent[] }>(token, 'GET', `order/${kind.path}/history?id=${id}`);
 
 /** Walks a stepped order dialog to its last step and submits it. */
-async function submitSteps(dialog: Locator) {
-  const submit = dialog.getByRole('button', { name: '提交订单' });
+async function submitSteps(dialog: Locator, submitText = '提交订单') {
+  const submit = dialog.getByRole('button', { name: submitText });
   for (let i = 0; i < 6 && !(await submit.isVisible()); i++) {
     await dialog.getByRole('button', { name: /^下一步/ }).click();
   }
@@ -243,14 +267,25 @@ describe.each(KINDS)('$name orders: history and order again', (kind) => {
       const status = (token: string, body: object) =>
         api(token, 'PUT', `order/${kind.path}/setStatus`, { id: placed.id, ...body });
       await status(reviewerToken, { status: 'rejected', rejectReason: reason });
-      const [rejected] = await ordersOf<Order>(storeToken, kind.path, kind.customer);
-      await api(storeToken, 'PUT', `order/${kind.path}/edit`, kind.correct(rejected));
-      await status(storeToken, { status: 'pending' });
+
+      // The store corrects two fields in the kind's form and resubmits, in the browser.
+      const page = trip.store;
+      await openOrderList(page, kind.menu, kind.customer);
+      await rowOf(page, placed.orderId).getByRole('button', { name: kind.editButton }).click();
+      const form = kind.form(page);
+      await form.waitFor();
+      await kind.correct(form);
+      await expectToast(page, kind.edited);
+      await form.waitFor({ state: 'hidden' });
+      await closeReminder(page);
+      await rowOf(page, placed.orderId).getByRole('button', { name: '重提' }).click();
+      await confirmBox(page, placed.orderId);
+      await closeReminder(page);
+
       await status(reviewerToken, { status: 'confirmed' });
       await api(reviewerToken, 'PUT', `order/${kind.path}/export`, { ids: [placed.id] });
       [earlier] = await ordersOf<Order>(storeToken, kind.path, kind.customer);
 
-      const page = trip.store;
       await openOrderList(page, kind.menu, kind.customer, false);
       await rowOf(page, earlier.orderId).getByText(earlier.orderId, { exact: true }).click();
       const detail = kind.detail(page);
