@@ -569,3 +569,57 @@ describe('copying between eyes', () => {
     SLOW,
   );
 });
+
+describe("再次下单 of values today's checks refuse", () => {
+  it(
+    'the row button opens the form with such a value left empty under its own message',
+    async () => {
+      const page = trip.store;
+      const kind = KINDS[0];
+      // The earlier order as a stored order from before today's ranges: a reduction of -5 and
+      // an AFD level no longer offered.
+      await page.route('**/api/v1/order/okglass/list**', async (route) => {
+        const response = await route.fetch();
+        const body = (await response.json()) as { data?: { orderList?: Order[] } };
+        for (const row of body.data?.orderList ?? [])
+          Object.assign(row, { reduction: -5, afdInfo: '6档' });
+        await route.fulfill({ response, json: body });
+      });
+      try {
+        await openOrderList(page, kind.menu, kind.customer);
+        const [earlier] = (
+          await ordersOf<Order>(await apiToken('store1'), 'okglass', kind.customer)
+        ).filter((o) => o.orderStatus === 'confirmed');
+        await rowOf(page, earlier.orderId).getByRole('button', { name: '再次下单' }).click();
+        const dialog = kind.form(page);
+        await expect
+          .poll(() => dialog.locator('.el-dialog__title').innerText())
+          .toBe('添加AFD订单');
+        await dialog.getByRole('button', { name: '下一步' }).click();
+        await dialog.getByRole('button', { name: '下一步' }).click();
+        expect(await currentStep(dialog)).toBe('订镜参数');
+        const reduction = formItem(dialog, '降幅');
+        expect(await reduction.locator('input').inputValue()).toBe('');
+        expect(await reduction.locator('.el-form-item__error').innerText()).toBe(
+          '请检查输入值是否在有效范围内',
+        );
+        // Values that pass are carried over.
+        expect(await formItem(dialog, '订片直径').locator('input').inputValue()).toBe('10.8');
+        await fillField(dialog, 'reduction', '-2.5');
+        await expect.poll(() => reduction.locator('.el-form-item__error').count()).toBe(0);
+        const submit = dialog.getByRole('button', { name: '提交订单' });
+        while (!(await submit.isVisible())) {
+          await dialog.getByRole('button', { name: '下一步' }).click();
+        }
+        expect(await formItem(dialog, 'AFD').locator('.el-form-item__error').innerText()).toBe(
+          '请选择AFD档位',
+        );
+        await dialog.getByRole('button', { name: '取 消' }).click();
+        await dialog.waitFor({ state: 'hidden' });
+      } finally {
+        await page.unroute('**/api/v1/order/okglass/list**');
+      }
+    },
+    SLOW,
+  );
+});
