@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Load benchmark of the order lists (all three kinds) and the two log lists, on SQLite and
-# PostgreSQL (not part of `make test`). Bulk-loads LANXI_BENCH_ROWS orders of each kind
-# (1,000,000 by default) and LANXI_BENCH_LOG_ROWS rows of each log (1,000,000), starts the
+# Load benchmark of the order lists (all three kinds), one order's history and the two log
+# lists, on SQLite and PostgreSQL (not part of `make test`). Bulk-loads LANXI_BENCH_ROWS orders
+# of each kind (1,000,000 by default; about three history events each) and LANXI_BENCH_LOG_ROWS
+# rows of each log (1,000,000), starts the
 # server, then for each scenario of scenarios.py:
 #   - drives it with wrk (LANXI_BENCH_CONNECTIONS concurrent clients, default 16, for
 #     LANXI_BENCH_SECONDS each, 30 s time-out so slow answers are counted, not dropped):
@@ -164,6 +165,7 @@ run_engine() {
     errors one_ms direct_ms ratio cpu_ms ratio
   while read -r index account path; do
     local total result one direct ratio before after requests cpu cpu_ratio
+    path=$(cd "$here" && python3 direct.py path "$target" "$store1" "$index")
     total=$(python3 "$here/scenarios.py" check "$base" "${tokens[$account]}" "$path")
     # A second unmeasured first: the figures are of a server in use, not of its first requests
     # (each request thread opens its database connection and prepares its statements once).
