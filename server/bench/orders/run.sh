@@ -15,6 +15,7 @@
 #     prints it and its ratio to the direct time: the request's cost without the time it spent
 #     in transit on the loopback and waiting in the benchmark's client;
 # then prints the query plans of every scenario's SQL.
+# LANXI_BENCH_ONLY=TEXT measures only the scenarios whose name contains TEXT (e.g. "history").
 # LANXI_BENCH_DATA=DIR keeps the loaded databases there and reuses them on the next run (the
 # server applies any newer migrations at start); without it they live in a temporary folder.
 # Needs: a built server (LANXI_BUILD_DIR, default build/), wrk, sqlite3, python3, PostgreSQL
@@ -164,7 +165,9 @@ run_engine() {
   printf '%-34s %9s %9s %8s %8s %6s %9s %9s %6s %8s %6s\n' scenario total req/s p50_ms p99_ms \
     errors one_ms direct_ms ratio cpu_ms ratio
   while read -r index account path; do
-    local total result one direct ratio before after requests cpu cpu_ratio
+    local name total result one direct ratio before after requests cpu cpu_ratio
+    name=$(python3 "$here/scenarios.py" name "$index")
+    [[ $name == *"${LANXI_BENCH_ONLY:-}"* ]] || continue
     path=$(cd "$here" && python3 direct.py path "$target" "$store1" "$index")
     total=$(python3 "$here/scenarios.py" check "$base" "${tokens[$account]}" "$path")
     # A second unmeasured first: the figures are of a server in use, not of its first requests
@@ -183,7 +186,7 @@ run_engine() {
       cpu_ratio=$(python3 -c "print('%.2f' % ($cpu / $direct))")
     fi
     printf '%-34s %9s %9s %8s %8s %6s %9s %9s %6s %8s %6s\n' \
-      "$(python3 "$here/scenarios.py" name "$index" | cut -c1-34)" "$total" "$rps" "$p50" "$p99" \
+      "${name:0:34}" "$total" "$rps" "$p50" "$p99" \
       "$errors" "$one" "$direct" "$ratio" "$cpu" "$cpu_ratio"
   done < <(python3 "$here/scenarios.py" list)
 
