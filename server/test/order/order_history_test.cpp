@@ -113,6 +113,23 @@ TEST(OrderHistory, EachTransitionWritesItsEventWithAccountReasonAndChanges) {
   }
 }
 
+TEST(OrderHistory, AnEyeCorrectionRecordsTheMovedNumberFirst) {
+  TestServer server;
+  clearOrders(server);
+  Client store(server);
+  store.sign_in("store1");
+  const std::int64_t id = place(store, server, "okglass", okglassBody());
+  arrange(server, "okglass", id, "rejected");
+  json edit = rowOf(store, "okglass", id);
+  const std::string number = edit.at("orderId");
+  edit["eyeSide"] = "L";
+  ASSERT_EQ(store.put("order/okglass/edit", edit).code(), 0);
+  const std::string moved = number.substr(0, number.size() - 1) + "1";
+  EXPECT_EQ(history(store, "okglass", id).at(1).at("changes"),
+            json::parse(R"([{"field": "orderId", "old": ")" + number + R"(", "new": ")" + moved +
+                        R"("}, {"field": "eyeSide", "old": "R", "new": "L"}])"));
+}
+
 TEST(OrderHistory, DeletingAndTheOperatorsCommandAreEvents) {
   TestServer server;
   clearOrders(server);

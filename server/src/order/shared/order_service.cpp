@@ -1,6 +1,7 @@
 #include "order/shared/order_service.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "order/shared/field_checks.hpp"
 #include "order/shared/list_query.hpp"
@@ -405,11 +406,10 @@ http::Reply exportOrders(http::Context& ctx, const KindSpec& spec) {
   }
   const std::string now = util::now_text();
   const Actor by = actorOf(user);
-  std::vector<std::int64_t> done;
+  std::unordered_set<std::int64_t> done;
   for (std::int64_t id : ids) {
     // An order named twice is exported once.
-    if (std::find(done.begin(), done.end(), id) != done.end()) continue;
-    done.push_back(id);
+    if (!done.insert(id).second) continue;
     const db::Row row = loadVisible(ctx.db, spec, user, id);
     if (row.i64("exported") == 0 && row.str("status") != "confirmed") {
       throw Refusal("订单 " + row.str("order_id") + " 尚未确认，不能导出");
