@@ -79,7 +79,7 @@ export function eyeParametersFrom(design: DesignSpec, order: OkglassOrder): Carr
   return carryChecked(design, order, eyeParameterFields(design));
 }
 
-export const EYE_KEYS: Record<EyeSide, 'R' | 'L'> = { right: 'R', left: 'L' };
+const EYE_KEYS: Record<EyeSide, 'R' | 'L'> = { right: 'R', left: 'L' };
 
 /**
  * The customer's order of the other eye a form copies from: same design, name and phone, the
