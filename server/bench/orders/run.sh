@@ -174,7 +174,7 @@ run_engine() {
   printf '%-34s %9s %9s %8s %8s %6s %9s %13s %9s %6s %8s %13s %6s\n' scenario total req/s \
     p50_ms p99_ms errors one_ms one_spread direct_ms ratio cpu_ms cpu_spread ratio
   while read -r index account path; do
-    local name total result one direct ratio before after requests cpu cpu_ratio
+    local name total result one one_spread direct ratio before after requests cpu cpu_spread cpu_ratio
     name=$(python3 "$here/scenarios.py" name "$index")
     [[ $name == *"${LANXI_BENCH_ONLY:-}"* ]] || continue
     path=$(cd "$here" && python3 direct.py path "$target" "$store1" "$index")
