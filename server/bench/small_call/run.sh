@@ -33,7 +33,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-
 start_server() { # start_server PROGRAM NAME
   port=$(free_port)
   rm -rf "$work/$2"
@@ -48,9 +47,6 @@ start_server() { # start_server PROGRAM NAME
   cat "$work/$2.err" >&2
   exit 1
 }
-
-
-
 
 # run_one PROGRAM NAME: one measured run; appends "NAME req/s p50_ms p99_ms cpu_ms" to results.
 run_one() {
