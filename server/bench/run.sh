@@ -39,8 +39,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-
-
 start_server() {  # start_server <database-url> <data-dir>
   port=$(free_port)
   LANXI_SEED_PASSWORD=$password "$server_bin" --database "$1" --data-dir "$2" \
@@ -52,8 +50,6 @@ start_server() {  # start_server <database-url> <data-dir>
   done
   echo "bench: server did not start" >&2; cat "$2.log" >&2; exit 1
 }
-
-
 
 # name | path and query | least expected total (empty: not checked)
 operations() {

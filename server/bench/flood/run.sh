@@ -54,9 +54,6 @@ start_server() {  # start_server [extra flags…]
   exit 1
 }
 
-
-
-
 small_call() {  # small_call <connections> <threads>
   LANXI_BENCH_TOKEN=$token wrk -t"$2" -c"$1" -d"${seconds}s" --timeout 30s --latency \
     -s "$here/../bearer.lua" \
@@ -85,7 +82,6 @@ flood() {  # flood <name> <idle> <slow-head> <slow-body> [--tls]
   flood_pid=""
   echo "-- slow connections, lifetime and answers: $(cat "$work/flood.json")"
 }
-
 
 start_server
 token=$(sign_in)
