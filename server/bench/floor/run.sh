@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# What a request costs the order server above the least any server pays on this machine (not
+# part of `make test`; run on demand on a release build):
+#   LANXI_BUILD_DIR=build-release server/bench/floor/run.sh
+# Drives, in turn and ROUNDS times, fixed_reply.c (a server that answers every request with the
+# same two bytes: the loopback's and the kernel's share of a request) and the order server's
+# small signed-in call (a dictionary read) with wrk, with one client and with CONNECTIONS
+# clients, SECONDS_PER_RUN seconds each. Prints per run the mean round trip, requests per second
+# and the server's CPU time per request, then the medians and the order server's over the floor.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../lib.sh
+. "$here/../lib.sh"
+root=$(cd "$here/../../.." && pwd)
+build=${LANXI_BUILD_DIR:-$root/build}
+case $build in /*) ;; *) build=$root/$build ;; esac
+server=$build/bin/lanxi-order-server
+rounds=${ROUNDS:-3}
+seconds=${SECONDS_PER_RUN:-5}
+connections=${CONNECTIONS:-16}
+password=Bench-Pass-2026
+for tool in "$server" wrk curl cc python3; do
+  command -v "$tool" >/dev/null || { echo "floor: $tool is missing" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/lanxi-floor.XXXXXX)
+server_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cc -O2 -Wall -Wextra -Werror -pthread -o "$work/fixed_reply" "$here/fixed_reply.c"
+
+wait_for() {  # wait_for URL
+  for _ in $(seq 1 100); do
+    curl -fs "$1" >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  echo "floor: nothing answers $1" >&2
+  exit 1
+}
+
+# measure NAME CLIENTS URL [TOKEN]: one run against server_pid; appends
+# "NAME CLIENTS mean_ms req/s cpu_ms" to the results.
+measure() {
+  local before after
+  LANXI_BENCH_TOKEN=${4:-} wrk -t1 -c1 -d1s -s "$here/../bearer.lua" "$3" >/dev/null
+  before=$(cpu_ticks)
+  LANXI_BENCH_TOKEN=${4:-} wrk -t"$(($2 > 1 ? 2 : 1))" -c"$2" -d"${seconds}s" --latency \
+    -s "$here/../bearer.lua" "$3" >"$work/wrk.txt"
+  after=$(cpu_ticks)
+  python3 - "$1" "$2" "$before" "$after" "$(getconf CLK_TCK)" "$work/wrk.txt" \
+    >>"$work/results" <<'PY'
+import re, sys
+name, clients, before, after, hz, path = sys.argv[1:]
+text = open(path).read()
+m = re.search(r"Latency\s+([\d.]+)(us|ms|s)", text)
+mean = float(m.group(1)) * {"us": 0.001, "ms": 1, "s": 1000}[m.group(2)]
+total = int(re.search(r"(\d+) requests in", text).group(1))
+rate = float(re.search(r"Requests/sec:\s+([\d.]+)", text).group(1))
+if re.search(r"Non-2xx or 3xx responses", text):
+    sys.exit(f"floor: {name}: answers that were not 200")
+cpu = (int(after) - int(before)) / int(hz) * 1000 / total
+print(f"{name} {clients} {mean:.4f} {rate:.1f} {cpu:.4f}")
+PY
+  tail -n 1 "$work/results"
+}
+
+echo "name clients mean_ms req/s cpu_ms_per_request"
+for _ in $(seq 1 "$rounds"); do
+  port=$(free_port)
+  "$work/fixed_reply" "$port" &
+  server_pid=$!
+  wait_for "http://127.0.0.1:$port/"
+  for clients in 1 "$connections"; do measure floor "$clients" "http://127.0.0.1:$port/"; done
+  stop_server
+
+  port=$(free_port)
+  rm -rf "$work/data"
+  LANXI_SEED_PASSWORD=$password "$server" --data-dir "$work/data" --listen "127.0.0.1:$port" \
+    --test-hooks >"$work/server.out" 2>"$work/server.err" &
+  server_pid=$!
+  wait_for "http://127.0.0.1:$port/api/v1/pub/captcha/get"
+  token=$(sign_in)
+  url="http://127.0.0.1:$port/api/v1/system/dict/data/getDictData?dictType=sys_user_sex&defaultValue="
+  for clients in 1 "$connections"; do measure server "$clients" "$url" "$token"; done
+  stop_server
+done
+python3 - "$work/results" <<'PY'
+import statistics, sys
+rows = [line.split() for line in open(sys.argv[1])]
+def median(name, clients, column):
+    return statistics.median(float(r[column]) for r in rows if r[0] == name and r[1] == clients)
+for clients in sorted({r[1] for r in rows}, key=int):
+    for column, label in ((2, "mean round trip, ms"), (3, "requests per second"), (4, "CPU per request, ms")):
+        floor, server = median("floor", clients, column), median("server", clients, column)
+        print(f"{clients} clients, median {label}: floor {floor:g}, order server {server:g}, "
+              f"server/floor {server / floor:.2f}")
+PY
