@@ -14,7 +14,7 @@ const LIVE_WAIT = 12_000;
 
 interface Notices {
   calls: { title: string; body: string }[];
-  shown: { onclick: ((this: unknown) => void) | null }[];
+  shown: Notification[];
 }
 
 // Records every notification the page raises, then raises it as the browser would.
@@ -23,10 +23,10 @@ function recordNotifications() {
   const record = { calls: [], shown: [] } as Notices;
   (window as unknown as { orderNotices: Notices }).orderNotices = record;
   class Recorded extends Original {
-    static get permission() {
+    static override get permission() {
       return Original.permission;
     }
-    static requestPermission() {
+    static override requestPermission() {
       return Original.requestPermission();
     }
     constructor(title: string, options?: NotificationOptions) {
@@ -113,6 +113,8 @@ describe('order lists that stay current', () => {
         'GET',
         `order/okglass/list?customerName=${encodeURIComponent(customer)}`,
       ).then((data) => data.orderList);
+      // The store ticks the order for printing; the reload in place keeps the tick and the filter.
+      await rowOf(store, orderId).locator('.el-checkbox').click();
       const reviewerToken = await apiToken('reviewer');
       await api(reviewerToken, 'PUT', 'order/okglass/setStatus', {
         id: placed.id,
@@ -122,13 +124,15 @@ describe('order lists that stay current', () => {
 
       await rowOf(store, orderId).filter({ hasText: '驳回修改' }).waitFor({ timeout: LIVE_WAIT });
       expect(await closeReminder(store)).toMatch(/需重提订单:\s*1\s*个/);
+      expect(await rowOf(store, orderId).locator('.el-checkbox.is-checked').count()).toBe(1);
+      expect(await store.getByPlaceholder('请输入客户姓名').inputValue()).toBe(customer);
       expect(await notices(store)).toEqual([
         { title: `订单被驳回：${orderId}`, body: '轴位与验光单不符' },
       ]);
 
       await store.evaluate(() => {
         const shown = (window as unknown as { orderNotices: Notices }).orderNotices.shown[0];
-        shown.onclick?.call(shown);
+        shown.onclick?.call(shown, new Event('click'));
       });
       await store.locator('.el-dialog', { hasText: 'AFD订单详情' }).waitFor();
     },
