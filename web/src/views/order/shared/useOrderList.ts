@@ -63,7 +63,11 @@ export function useOrderList<T extends { actions?: OrderActionKey[] }, Q extends
     options.displayOrder ? options.displayOrder(tableData.data as never) : tableData.data,
   );
 
-  async function fetchPage(quiet: boolean) {
+  // The request of the page on screen: a quiet reload asks it again, not filters still being
+  // typed into the form.
+  let shownRequest: Q | undefined;
+
+  function currentRequest(): Q {
     const param = tableData.param as Q;
     const range = param.dateRange;
     if (Array.isArray(range) && range.length === 2) {
@@ -82,23 +86,34 @@ export function useOrderList<T extends { actions?: OrderActionKey[] }, Q extends
       if (!request.startDate) delete request.startDate;
       if (!request.endDate) delete request.endDate;
     }
+    return request;
+  }
+
+  /** Whether the page came; a failed fetch keeps the rows. */
+  async function fetchPage(quiet: boolean): Promise<boolean> {
+    const request = quiet && shownRequest ? shownRequest : currentRequest();
     tableData.loading = !quiet;
     try {
       const res = await options.list(request);
+      shownRequest = request;
       tableData.data = withActions(res.data?.orderList) as never;
       tableData.total = res.data?.total ?? 0;
       await nextTick();
       // A quiet reload of the live list shows the reminder only when its counts changed.
       if (!quiet) options.afterFetch?.(tableData.data as never);
+      return true;
     } catch (e) {
       // The request layer has shown the failure; the previous rows stay.
       if (options.fetchFailureText) reportFailure(e, options.fetchFailureText);
+      return false;
     } finally {
       tableData.loading = false;
     }
   }
 
-  const orderList = () => fetchPage(false);
+  const orderList = async () => {
+    await fetchPage(false);
+  };
 
   // Which order a clicked notification opens: the page that shows the order's detail says.
   let openOrder: (row: T & { actions: OrderActionKey[] }) => void = () => undefined;
@@ -111,7 +126,8 @@ export function useOrderList<T extends { actions?: OrderActionKey[] }, Q extends
   async function refresh() {
     const before = tableData.data.slice() as unknown as LiveRow[];
     const reminderBefore = countReminder(before);
-    await fetchPage(true);
+    // A failed reload leaves the list where it was; the live list asks again later.
+    if (!(await fetchPage(true))) throw new Error('reload failed');
     const rows = tableData.data as unknown as LiveRow[];
     tableData.fresh = changedRows(before, rows);
     clearTimeout(highlight);
