@@ -23,6 +23,8 @@
 # binaries (with pgbench).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../lib.sh
+. "$here/../lib.sh"
 root=$(cd "$here/../../.." && pwd)
 build=${LANXI_BUILD_DIR:-$root/build}
 case $build in /*) ;; *) build=$root/$build ;; esac
@@ -76,9 +78,6 @@ cpu_ticks() {
   echo "$total"
 }
 
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
-}
 
 # Prints the median of its numbers and their range ("lowest–highest").
 spread() {
