@@ -10,6 +10,8 @@
 # p99, and the server's CPU use over the measured window in per cent of one core.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../lib.sh
+. "$here/../lib.sh"
 root=$(cd "$here/../../.." && pwd)
 absolute() { case $1 in /*) echo "$1" ;; *) echo "$root/$1" ;; esac; }
 bin=$(absolute "${LANXI_BUILD_DIR:-$root/build}")/bin/lanxi-order-server
@@ -31,14 +33,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-json_field() {
-  python3 -c 'import json,sys
-v=json.load(sys.stdin)
-for k in sys.argv[1].split("."): v=v[k]
-print(v)' "$1"
-}
-
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+port=$(free_port)
 LANXI_SEED_PASSWORD=$password "$bin" --data-dir "$work/data" --listen "127.0.0.1:$port" \
   --test-hooks >"$work/server.out" 2>"$work/server.err" &
 server_pid=$!
@@ -47,13 +42,7 @@ for _ in $(seq 1 100); do
   curl -fs "$base/pub/captcha/get" >/dev/null 2>&1 && break
   sleep 0.2
 done
-key=$(curl -fs "$base/pub/captcha/get" | json_field data.key)
-code=$(curl -fs "$base/test/captcha?key=$key" | json_field data.code)
-token=$(curl -fs -H 'Content-Type: application/json' -X POST "$base/system/login" \
-  -d "{\"username\":\"reviewer\",\"password\":\"$password\",\"verifyCode\":\"$code\",\"verifyKey\":\"$key\"}" |
-  json_field data.token)
-
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$server_pid/stat"; }
+token=$(sign_in reviewer)
 
 python3 "$here/poll.py" --port "$port" --token "$token" --clients "$clients" \
   --interval "$interval" --seconds "$((interval + measure + interval))" >"$work/poll.json" &
