@@ -1,6 +1,7 @@
 // The change feed of the order lists: every accepted order change raises the version of its
 // department and kind in its own transaction, a refused change raises nothing, each caller learns
-// only the kinds of its data scope, and a caller that is up to date learns of no kind.
+// only the kinds of its data scope, a caller that is up to date learns of no kind, and every
+// instance on one database answers alike.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -119,6 +120,32 @@ TEST(OrderChanges, EachCallerLearnsOnlyTheKindsOfItsScope) {
   }
   // A version from the future (a restored database) names every kind the caller lists.
   EXPECT_EQ(changesSince(store2, start + 100).kinds, (Kinds{"okglass", "custom", "tiantong"}));
+}
+
+TEST(OrderChanges, InstancesSharingTheDatabaseAnswerAlike) {
+  TestServer first;
+  clearOrders(first);
+  // A second instance on the same database, as several servers behind one address.
+  TestServer second([&](Settings& s) { s.database = first.settings().database; });
+  Client storeOnFirst(first), storeOnSecond(second), reviewerOnFirst(first),
+      reviewerOnSecond(second);
+  storeOnFirst.sign_in("store1");
+  storeOnSecond.sign_in("store1");
+  reviewerOnFirst.sign_in("reviewer");
+  reviewerOnSecond.sign_in("reviewer");
+  const std::int64_t start = changesSince(reviewerOnFirst, 0).version;
+  ASSERT_EQ(changesSince(reviewerOnSecond, 0).version, start);
+
+  // Each instance takes one of the changes; both know of both.
+  place(storeOnFirst, first, "okglass", okglassBody());
+  place(storeOnSecond, second, "custom", customBody());
+  for (Client* reviewer : {&reviewerOnFirst, &reviewerOnSecond}) {
+    Changes changes = changesSince(*reviewer, start);
+    std::sort(changes.kinds.begin(), changes.kinds.end());
+    EXPECT_EQ(changes.version, start + 2);
+    EXPECT_EQ(changes.kinds, (Kinds{"custom", "okglass"}));
+    EXPECT_EQ(changesSince(*reviewer, start + 1).kinds, Kinds{"custom"});
+  }
 }
 
 TEST(OrderChanges, NeedsTheRightToListAnOrderKind) {
