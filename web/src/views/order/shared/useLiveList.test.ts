@@ -100,4 +100,27 @@ describe('useLiveList', () => {
     expect(asked).toHaveBeenCalledTimes(1);
     list.unmount();
   });
+
+  it('leaves a change found while a dialog opened to the question after it closes', async () => {
+    let answer: (value: { version: number; kinds: string[] }) => void = () => undefined;
+    asked
+      .mockResolvedValueOnce({ version: 1, kinds: [] })
+      .mockImplementationOnce(() => new Promise((resolve) => (answer = resolve)))
+      .mockResolvedValue({ version: 2, kinds: ['okglass'] });
+    const reload = vi.fn(() => Promise.resolve());
+    const list = showList(reload);
+    await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
+    expect(asked).toHaveBeenCalledTimes(2);
+    const overlay = document.createElement('div');
+    overlay.className = 'el-overlay';
+    document.body.append(overlay);
+    answer({ version: 2, kinds: ['okglass'] });
+    await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
+    expect(reload).not.toHaveBeenCalled();
+    overlay.remove();
+    await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
+    expect(reload).toHaveBeenCalledTimes(1);
+    expect(asked.mock.calls.map(([since]) => since)).toEqual([0, 1, 1]);
+    list.unmount();
+  });
 });

@@ -39,19 +39,26 @@ export function useLiveList(options: LiveListOptions) {
     if (running) timer = setTimeout(() => void ask(), nextDelay(failures));
   }
 
+  const held = () => theme.themeConfig.isLockScreen || dialogOpen();
+
   async function ask() {
     if (inFlight || !running) return;
-    if (theme.themeConfig.isLockScreen || dialogOpen()) {
+    if (held()) {
       schedule();
       return;
     }
     inFlight = true;
     try {
       const answer = await orderChanges(version ?? 0);
-      // The first answer only sets where the list stands: the page was just loaded.
-      if (version !== null && answer.kinds.includes(options.kind)) await options.reload();
-      version = answer.version;
       failures = 0;
+      // The first answer only sets where the list stands: the page was just loaded.
+      if (version !== null && answer.kinds.includes(options.kind)) {
+        // A dialog opened or the screen locked while asking: the version stays, so the next
+        // question finds the change again.
+        if (held()) return;
+        await options.reload();
+      }
+      version = answer.version;
     } catch {
       failures++;
     } finally {
