@@ -1,9 +1,9 @@
 // Order lists that stay current, with two browsers: the store's and the reviewer's OK-lens lists
 // are open, filtered to one customer, when the store places an order; the reviewer's list shows
 // it within 12 s without a click and its reminder counts it. The reviewer rejects it; the store's
-// list shows the rejection by itself, a desktop notification names the order and the reason
-// (the permission granted to the page's origin, the `Notification` calls recorded), and a click
-// on it opens the order's detail.
+// list shows the rejection by itself, keeping its filter, ticks and scroll position, a desktop
+// notification names the order and the reason (the permission granted to the page's origin, the
+// `Notification` calls recorded), and a click on it opens the order's detail.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { apiToken, launchBrowser, newPage, signIn, WEB_ORIGIN } from './harness';
@@ -41,8 +41,16 @@ function recordNotifications() {
 const notices = (page: Page) =>
   page.evaluate(() => (window as unknown as { orderNotices: Notices }).orderNotices.calls);
 
-async function openLiveList(browser: Browser, account: 'store1' | 'reviewer') {
-  const { context, page } = await newPage(browser);
+// The store's window is low enough for its list page to scroll.
+const LOW_WINDOW = { width: 1440, height: 420 };
+const MAIN_SCROLL = '.layout-main-scroll > .el-scrollbar__wrap';
+
+async function openLiveList(
+  browser: Browser,
+  account: 'store1' | 'reviewer',
+  viewport?: typeof LOW_WINDOW,
+) {
+  const { context, page } = await newPage(browser, viewport);
   await context.grantPermissions(['notifications'], { origin: WEB_ORIGIN });
   await page.addInitScript(recordNotifications);
   await signIn(page, account);
@@ -58,7 +66,7 @@ describe('order lists that stay current', () => {
 
   beforeAll(async () => {
     [storeBrowser, reviewerBrowser] = await Promise.all([launchBrowser(), launchBrowser()]);
-    store = await openLiveList(storeBrowser, 'store1');
+    store = await openLiveList(storeBrowser, 'store1', LOW_WINDOW);
     reviewer = await openLiveList(reviewerBrowser, 'reviewer');
   }, 2 * SLOW);
   afterAll(async () => {
@@ -115,6 +123,11 @@ describe('order lists that stay current', () => {
       ).then((data) => data.orderList);
       // The store ticks the order for printing; the reload in place keeps the tick and the filter.
       await rowOf(store, orderId).locator('.el-checkbox').click();
+      const scrolled = await store.locator(MAIN_SCROLL).evaluate((wrap) => {
+        wrap.scrollTop = wrap.scrollHeight;
+        return wrap.scrollTop;
+      });
+      expect(scrolled).toBeGreaterThan(0);
       const reviewerToken = await apiToken('reviewer');
       await api(reviewerToken, 'PUT', 'order/okglass/setStatus', {
         id: placed.id,
@@ -126,6 +139,7 @@ describe('order lists that stay current', () => {
       expect(await closeReminder(store)).toMatch(/需重提订单:\s*1\s*个/);
       expect(await rowOf(store, orderId).locator('.el-checkbox.is-checked').count()).toBe(1);
       expect(await store.getByPlaceholder('请输入客户姓名').inputValue()).toBe(customer);
+      expect(await store.locator(MAIN_SCROLL).evaluate((wrap) => wrap.scrollTop)).toBe(scrolled);
       expect(await notices(store)).toEqual([
         { title: `订单被驳回：${orderId}`, body: '轴位与验光单不符' },
       ]);
