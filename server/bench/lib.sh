@@ -12,13 +12,14 @@ for k in sys.argv[1].split("."): v=v[k]
 print(v)' "$1"
 }
 
-# Signs in as admin with a captcha read through the test hooks; prints the token.
+# Signs in as USER (admin unless given) with a captcha read through the test hooks; prints the
+# token.
 sign_in() {
-  local base=${scheme:-http}://127.0.0.1:$port/api/v1 key code
+  local user=${1:-admin} base=${scheme:-http}://127.0.0.1:$port/api/v1 key code
   key=$(curl -kfs "$base/pub/captcha/get" | json_field data.key)
   code=$(curl -kfs "$base/test/captcha?key=$key" | json_field data.code)
   curl -kfs -H 'Content-Type: application/json' -X POST "$base/system/login" \
-    -d "{\"username\":\"admin\",\"password\":\"$password\",\"verifyCode\":\"$code\",\"verifyKey\":\"$key\"}" |
+    -d "{\"username\":\"$user\",\"password\":\"$password\",\"verifyCode\":\"$code\",\"verifyKey\":\"$key\"}" |
     json_field data.token
 }
 

@@ -150,4 +150,13 @@ SELECT 'clerk' || (x % 50), '10.0.' || (x % 200) || '.' || (x % 250), '内网IP'
   to_char(timestamp '2025-01-01 00:00:00' + x * interval '30 seconds', 'YYYY-MM-DD HH24:MI:SS'), '系统后台'
 FROM generate_series(1, @LOGROWS@) AS x;
 
+-- The change feed as a long-running system leaves it: a version for every department and kind.
+INSERT INTO order_change (dept_id, kind, version)
+SELECT d.id, k.kind, d.id * 3 + k.n FROM sys_dept d
+CROSS JOIN (SELECT 'okglass' AS kind, 0 AS n UNION ALL SELECT 'custom', 1
+            UNION ALL SELECT 'tiantong', 2) k
+WHERE true  -- (SQLite reads ON CONFLICT after a SELECT only behind a WHERE)
+ON CONFLICT (dept_id, kind) DO UPDATE SET version = excluded.version;
+UPDATE order_change_clock SET version = (SELECT MAX(version) FROM order_change) WHERE id = 1;
+
 ANALYZE;

@@ -131,6 +131,20 @@ def history_scenarios():
     return out
 
 
+def change_scenarios():
+    """The lists' change feed from the start (every kind changed): the clock, then the kinds of
+    the caller's scope with a version up to it."""
+    out = []
+    clock = "SELECT version FROM order_change_clock WHERE id = 1"
+    for name, account, scope in (("own store", "store1", " AND dept_id = STORE1_DEPT"),
+                                 ("all stores", "reviewer", "")):
+        out.append({"name": "order changes: %s" % name, "account": account,
+                    "path": "/api/v1/order/changes?since=0", "probes": [],
+                    "sql": [clock, "SELECT DISTINCT kind FROM order_change WHERE version > 0 AND "
+                            "version <= (%s)%s" % (clock, scope)]})
+    return out
+
+
 def log_scenarios():
     out = []
 
@@ -163,7 +177,8 @@ BASELINE = {"name": "dictionary read (small call)", "account": "admin",
 
 
 def scenarios():
-    return [BASELINE] + order_scenarios() + history_scenarios() + log_scenarios()
+    return ([BASELINE] + order_scenarios() + history_scenarios() + change_scenarios() +
+            log_scenarios())
 
 
 def call(base, method, path, token=None, body=None):

@@ -3,6 +3,7 @@
 #include "order/custom/custom_module.hpp"
 #include "order/demo_orders.hpp"
 #include "order/okglass/okglass_module.hpp"
+#include "order/shared/order_changes.hpp"
 #include "order/tiantong/tiantong_module.hpp"
 
 namespace lanxi::order {
@@ -11,6 +12,9 @@ void register_module(http::Registry& registry) {
   okglass::register_module(registry);
   custom::register_module(registry);
   tiantong::register_module(registry);
+  // Whether the lists changed: every signed-in user asks; the handler checks that the caller
+  // may list at least one kind.
+  registry.module("订单动态").get("order/changes", http::Access::signed_in(), orderChanges);
   // After the accounts (core seeds up to 50): the demo orders belong to store1 and store2.
   registry.seed(200, "demo orders", seedDemoOrders);
 }

@@ -41,6 +41,19 @@ void textOrNull(util::JsonText& out, const db::Row& row, std::string_view column
   }
 }
 
+// Takes the next number of the change clock and makes it the version of the order's department
+// and kind. Taking the clock row holds it until the commit, so changes commit in version order.
+void bumpChange(db::Connection& db, OrderKind kind, std::int64_t orderKey) {
+  db.execute("UPDATE order_change_clock SET version = version + 1 WHERE id = 1");
+  const std::int64_t version = db.scalar("SELECT version FROM order_change_clock WHERE id = 1");
+  const std::int64_t deptId = db.scalar(
+      "SELECT dept_id FROM " + std::string(kindTable(kind)) + " WHERE id = ?", {orderKey});
+  db.execute(
+      "INSERT INTO order_change (dept_id, kind, version) VALUES (?, ?, ?) "
+      "ON CONFLICT (dept_id, kind) DO UPDATE SET version = excluded.version",
+      {deptId, kindName(kind), version});
+}
+
 }  // namespace
 
 Actor actorOf(const auth::Principal& user) {
@@ -68,6 +81,7 @@ void recordEvent(db::Connection& db, OrderKind kind, std::int64_t orderKey, cons
        event.reason.empty() ? std::optional<std::string>() : event.reason, event.fromKey,
        event.fromOrderId.empty() ? std::optional<std::string>() : event.fromOrderId,
        event.changes});
+  bumpChange(db, kind, orderKey);
 }
 
 std::string changedFields(std::span<const FieldSpec> fields, const db::Row& before,

@@ -57,7 +57,9 @@ struct OrderEvent {
   std::string changes = "[]";  // JSON array of {field, old, new}
 };
 
-// Writes the event in the caller's transaction, so that it commits with its change or not at all.
+// Writes the event in the caller's transaction, so that it commits with its change or not at all,
+// and bumps the change version of the order's department and kind with it (the feed of
+// order/changes).
 void recordEvent(db::Connection& db, OrderKind kind, std::int64_t orderKey, const Actor& by,
                  const std::string& time, const OrderEvent& event);
 

@@ -63,11 +63,6 @@ db::Row loadVisible(db::Connection& db, const KindSpec& spec, const auth::Princi
   return std::move(*row);
 }
 
-// Whether the caller may list the kind: its list operation or its list page.
-bool maySeeList(const auth::Principal& user, OrderKind kind) {
-  return user.may(kindPermission(kind, "list")) || user.may(kindListPage(kind));
-}
-
 std::vector<std::string_view> actionsOn(const db::Row& row, const OrderRights& rights) {
   const std::string status = row.str("status");
   return orderActions(rights, {status, row.i64("dept_id")});
@@ -182,6 +177,10 @@ ListPage keyedPage(db::Connection& db, const KindSpec& spec, const ListQuery& qu
 }
 
 }  // namespace
+
+bool maySeeList(const auth::Principal& user, OrderKind kind) {
+  return user.may(kindPermission(kind, "list")) || user.may(kindListPage(kind));
+}
 
 OrderRights rightsOf(const auth::Principal& user, OrderKind kind) {
   OrderRights rights;

@@ -31,6 +31,9 @@ struct KindSpec {
   bool (*eyeDigitMatches)(std::string_view orderId, std::string_view eyeSide) = nullptr;
 };
 
+// Whether the caller may list the kind: its list operation or its list page.
+bool maySeeList(const auth::Principal& user, OrderKind kind);
+
 // The caller's rights on orders of `kind`, from its permissions and data scope.
 OrderRights rightsOf(const auth::Principal& user, OrderKind kind);
 

@@ -1,4 +1,5 @@
 // Wire pieces shared by the three order kinds (OK-lens, custom, partner).
+import { http, type ApiEnvelope } from '@/utils/request';
 
 /** What the signed-in user may do with one order now; decided by the server per order. */
 export type OrderActionKey =
@@ -61,4 +62,22 @@ export interface OrderEvent {
 export interface OrderHistoryData {
   list?: OrderEvent[];
   total?: number;
+}
+
+/** Answer of `order/changes`: the feed's current version and the kinds changed since the asked one. */
+export interface OrderChangesData {
+  version: number;
+  kinds: string[];
+}
+
+/** Whether the order lists changed since `since`; silent when it fails (the poll retries). */
+export async function orderChanges(since: number): Promise<OrderChangesData> {
+  const response = await http.request<ApiEnvelope<OrderChangesData>>({
+    url: '/api/v1/order/changes',
+    method: 'get',
+    params: { since },
+  });
+  const envelope = response.data;
+  if (envelope?.code !== 0 || !envelope.data) throw new Error(envelope?.message ?? '');
+  return envelope.data;
 }

@@ -19,6 +19,7 @@ export function useCustomList() {
     fetchFailureText: '获取订单列表失败',
     afterFetch: (rows) => showReminder(rows, REMINDER_CLASS),
     displayOrder: statusTimeOrder,
+    liveKind: 'custom',
   });
   const { changeOrderStatus } = useOrderStatusChange({
     setStatus: setCustomOrderStatus,

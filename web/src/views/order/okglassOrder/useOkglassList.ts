@@ -42,6 +42,7 @@ export function useOkglassList() {
     list: listOkglassOrders,
     afterFetch: showReminder,
     displayOrder,
+    liveKind: 'okglass',
   });
   const { changeOrderStatus } = useOrderStatusChange({
     setStatus: setOkglassOrderStatus,

@@ -122,3 +122,58 @@ describe('useOrderList', () => {
     expect(s.sortedTableData.value.map((r) => r.id)).toEqual([2, 1]);
   });
 });
+
+const liveReload = vi.hoisted(() => ({ reload: undefined as undefined | (() => Promise<void>) }));
+vi.mock('./useLiveList', () => ({
+  useLiveList: (options: { reload: () => Promise<void> }) => {
+    liveReload.reload = options.reload;
+  },
+}));
+vi.mock('@/stores/userInfo', () => ({ useUserInfo: () => ({ userInfos: { userName: 'u' } }) }));
+
+describe('useOrderList, live', () => {
+  function setUpLive(answers: ({ data: unknown } | Error)[]) {
+    const list = vi.fn(async (param: Query) => {
+      void param;
+      const next = answers.shift();
+      if (next instanceof Error) throw next;
+      return next as { data: { orderList?: Row[]; total?: number } };
+    });
+    const afterFetch = vi.fn();
+    const state = useOrderList<Row, Query>({
+      initialParam: () => ({ pageNum: 2, pageSize: 10, customerName: '张', dateRange: [] }),
+      list,
+      afterFetch,
+      liveKind: 'okglass',
+    });
+    return { ...state, list, afterFetch, reload: liveReload.reload! };
+  }
+
+  const page = (...rows: Row[]) => ({ data: { orderList: rows, total: rows.length } });
+
+  it('reloads the page on screen, not filters still being typed, and marks what changed', async () => {
+    const s = setUpLive([
+      page({ id: 1, orderStatus: 'pending' }, { id: 2, orderStatus: 'confirmed' }),
+      page({ id: 3, orderStatus: 'pending' }, { id: 1, orderStatus: 'rejected' }),
+      page({ id: 3, orderStatus: 'pending' }, { id: 1, orderStatus: 'rejected' }),
+    ]);
+    await s.orderList();
+    s.tableData.param.customerName = '李';
+    await s.reload();
+    expect(s.list.mock.calls[1][0]).toMatchObject({ pageNum: 2, customerName: '张' });
+    expect(s.tableData.loading).toBe(false);
+    expect([...s.tableData.fresh].sort()).toEqual([1, 3]);
+    // The reminder again only when its counts changed: 1 pending → 1 pending and 1 rejected.
+    expect(s.afterFetch).toHaveBeenCalledTimes(2);
+    await s.reload();
+    expect(s.afterFetch).toHaveBeenCalledTimes(2);
+    expect(s.tableData.fresh.size).toBe(0);
+  });
+
+  it('fails a reload that did not come, keeping the rows, so that it is asked again', async () => {
+    const s = setUpLive([page({ id: 1, orderStatus: 'pending' }), new Error('网络连接错误')]);
+    await s.orderList();
+    await expect(s.reload()).rejects.toThrow();
+    expect(s.tableData.data.map((r) => r.id)).toEqual([1]);
+  });
+});

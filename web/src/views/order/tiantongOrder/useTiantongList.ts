@@ -17,6 +17,7 @@ export function useTiantongList() {
     list: listPartnerOrders,
     afterFetch: showReminder,
     endsOnly: true,
+    liveKind: 'tiantong',
   });
   const { changeOrderStatus } = useOrderStatusChange({
     setStatus: setPartnerOrderStatus,
