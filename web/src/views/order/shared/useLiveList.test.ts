@@ -5,16 +5,16 @@ import { defineComponent, h } from 'vue';
 import { orderChanges } from '@/api/order/common';
 import { useThemeConfig } from '@/stores/themeConfig';
 import { POLL_INTERVAL_MS } from './liveList';
-import { useLiveList } from './useLiveList';
+import { FIRST_ANSWER_WAIT_MS, useLiveList } from './useLiveList';
 
 vi.mock('@/api/order/common', () => ({ orderChanges: vi.fn() }));
 const asked = vi.mocked(orderChanges);
 
-function showList(reload: () => Promise<void>) {
+function showList(reload: () => Promise<void>, shown: { ready?: () => Promise<void> } = {}) {
   return mount(
     defineComponent({
       setup() {
-        useLiveList({ kind: 'okglass', reload });
+        Object.assign(shown, useLiveList({ kind: 'okglass', reload }));
         return () => h('div');
       },
     }),
@@ -48,6 +48,24 @@ describe('useLiveList', () => {
     list.unmount();
     await vi.advanceTimersByTimeAsync(5 * POLL_INTERVAL_MS);
     expect(asked).toHaveBeenCalledTimes(3);
+  });
+
+  it.each([
+    ['the first answer comes', true, 0],
+    ['no answer comes for a while', false, FIRST_ANSWER_WAIT_MS],
+  ])('is ready for the first page once %s', async (_, answers, after) => {
+    let answer: (value: { version: number; kinds: string[] }) => void = () => undefined;
+    asked.mockImplementation(() => new Promise((resolve) => (answer = resolve)));
+    const shown: { ready?: () => Promise<void> } = {};
+    const list = showList(() => Promise.resolve(), shown);
+    let ready = false;
+    void shown.ready!().then(() => (ready = true));
+    await vi.advanceTimersByTimeAsync(FIRST_ANSWER_WAIT_MS - 1);
+    expect(ready).toBe(false);
+    if (answers) answer({ version: 3, kinds: [] });
+    await vi.advanceTimersByTimeAsync(after ? 1 : 0);
+    expect(ready).toBe(true);
+    list.unmount();
   });
 
   it('keeps one question in flight when the window regains focus meanwhile', async () => {

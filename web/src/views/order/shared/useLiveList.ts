@@ -19,11 +19,17 @@ function dialogOpen(): boolean {
   );
 }
 
+/** How long a list's first page waits for the change feed's first answer. */
+export const FIRST_ANSWER_WAIT_MS = 1000;
+
 /**
  * Keeps a shown order list current: asks the change feed every interval and at once when the
  * window regains focus, with at most one question in flight, waiting longer after failures;
  * reloads when the kind changed, but never under an open dialog or the lock screen (the change
  * is then taken up by the next question, which still asks from the version before it).
+ * `ready()` resolves once the first answer came (or failed, or after FIRST_ANSWER_WAIT_MS): the
+ * list reads its first page after it, so a change committed between the page and the feed's
+ * version is never taken for seen.
  */
 export function useLiveList(options: LiveListOptions) {
   const theme = useThemeConfig();
@@ -33,6 +39,7 @@ export function useLiveList(options: LiveListOptions) {
   let inFlight = false;
   let timer: ReturnType<typeof setTimeout> | undefined;
   let running = false;
+  let firstAnswer: Promise<void> = Promise.resolve();
 
   function schedule() {
     clearTimeout(timer);
@@ -74,7 +81,13 @@ export function useLiveList(options: LiveListOptions) {
     running = true;
     window.addEventListener('focus', onFocus);
     if (noticesEnabled(user.userInfos.userName)) void askPermission();
-    void ask();
+    const asking = ask();
+    if (version === null) {
+      firstAnswer = Promise.race([
+        asking,
+        new Promise<void>((resolve) => setTimeout(resolve, FIRST_ANSWER_WAIT_MS)),
+      ]);
+    }
   }
 
   function stop() {
@@ -87,4 +100,6 @@ export function useLiveList(options: LiveListOptions) {
   onActivated(start);
   onDeactivated(stop);
   onUnmounted(stop);
+
+  return { ready: () => firstAnswer };
 }

@@ -123,10 +123,14 @@ describe('useOrderList', () => {
   });
 });
 
-const liveReload = vi.hoisted(() => ({ reload: undefined as undefined | (() => Promise<void>) }));
+const liveReload = vi.hoisted(() => ({
+  reload: undefined as undefined | (() => Promise<void>),
+  ready: Promise.resolve(),
+}));
 vi.mock('./useLiveList', () => ({
   useLiveList: (options: { reload: () => Promise<void> }) => {
     liveReload.reload = options.reload;
+    return { ready: () => liveReload.ready };
   },
 }));
 vi.mock('@/stores/userInfo', () => ({ useUserInfo: () => ({ userInfos: { userName: 'u' } }) }));
@@ -168,6 +172,19 @@ describe('useOrderList, live', () => {
     await s.reload();
     expect(s.afterFetch).toHaveBeenCalledTimes(2);
     expect(s.tableData.fresh.size).toBe(0);
+  });
+
+  it('reads its first page only once the change feed has said where it stands', async () => {
+    let placed: () => void = () => undefined;
+    liveReload.ready = new Promise((resolve) => (placed = resolve));
+    const s = setUpLive([page({ id: 1, orderStatus: 'pending' })]);
+    const loading = s.orderList();
+    await Promise.resolve();
+    expect(s.list).not.toHaveBeenCalled();
+    placed();
+    await loading;
+    expect(s.tableData.data.map((r) => r.id)).toEqual([1]);
+    liveReload.ready = Promise.resolve();
   });
 
   it('fails a reload that did not come, keeping the rows, so that it is asked again', async () => {

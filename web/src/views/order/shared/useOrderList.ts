@@ -94,6 +94,7 @@ export function useOrderList<T extends { actions?: OrderActionKey[] }, Q extends
     const request = quiet && shownRequest ? shownRequest : currentRequest();
     tableData.loading = !quiet;
     try {
+      await live?.ready();
       const res = await options.list(request);
       shownRequest = request;
       tableData.data = withActions(res.data?.orderList) as never;
@@ -148,7 +149,9 @@ export function useOrderList<T extends { actions?: OrderActionKey[] }, Q extends
     }
   }
 
-  if (options.liveKind) useLiveList({ kind: options.liveKind, reload: refresh });
+  const live = options.liveKind
+    ? useLiveList({ kind: options.liveKind, reload: refresh })
+    : undefined;
 
   /** The page's own way of showing an order, for a clicked notification. */
   function onOpenOrder(open: (row: T & { actions: OrderActionKey[] }) => void) {
