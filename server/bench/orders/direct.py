@@ -1,6 +1,7 @@
 """The SQL of each scenario run directly against the database, beside the server.
 
   direct.py time  <sqlite-file | postgresql-url> <store1-dept> <index>  → mean ms per request
+  direct.py path  <sqlite-file | postgresql-url> <store1-dept> <index>  → the request's path
   direct.py plans <sqlite-file | postgresql-url> <store1-dept>          → query plans
 
 A request's statements (the name probes, the count and the page) run one after the other on one
@@ -41,9 +42,17 @@ class Database:
                              capture_output=True, text=True).stdout
         return out.split()
 
+    def key(self, scenario):
+        """The order key a scenario names (ORDER_KEY), looked up by the order's number."""
+        return self.row(scenario["key"])[0] if "key" in scenario else ""
+
+    def path(self, scenario):
+        return scenario["path"].replace("ORDER_KEY", self.key(scenario))
+
     def statements(self, scenario, store1):
         """The statements of one request, with the rarest name pair chosen as the server does."""
-        fill = lambda sql: sql.replace("STORE1_DEPT", str(store1))
+        key = self.key(scenario)
+        fill = lambda sql: sql.replace("STORE1_DEPT", str(store1)).replace("ORDER_KEY", key)
         probes = [fill(p) for p in scenario["probes"]]
         rarest, also = "", ""
         if probes:
@@ -98,6 +107,8 @@ def main():
     if command == "time":
         statements = db.statements(every[int(sys.argv[4])], store1)
         print("%.3f" % db.mean_ms(statements) if statements else "-")
+    elif command == "path":
+        print(db.path(every[int(sys.argv[4])]))
     elif command == "plans":
         for scenario in every:
             for sql in db.statements(scenario, store1):

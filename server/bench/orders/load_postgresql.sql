@@ -1,7 +1,7 @@
 -- Bulk load of the list benchmark (PostgreSQL): @ROWS@ orders of each kind over the three seeded
 -- franchise stores, one a minute from 2025-01-01, with the status mix of a running system and
--- Chinese customer names of two and three characters; then the name index of those orders, and
--- @LOGROWS@ operation-log and sign-in-log rows. The bench substitutes @ROWS@ and @LOGROWS@.
+-- Chinese customer names of two and three characters; then the name index and the history of
+-- those orders, and @LOGROWS@ operation-log and sign-in-log rows. The bench substitutes @ROWS@ and @LOGROWS@.
 
 INSERT INTO okglass_order (order_id, dept_id, dept_name, create_by, order_type, customer_name,
   age, eye_side, shipping_address, contact_person, phone, sphere, cylinder, axis, reduction,
@@ -94,6 +94,43 @@ FROM (SELECT id, translate(customer_name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefg
       FROM tiantong_order WHERE customer_name <> '') o,
      generate_series(1, char_length(o.name)) AS k
 ON CONFLICT DO NOTHING;
+
+-- The orders' history, about three events each as a running system has them: the creation;
+-- a correction of every fifth; the review of all but the pending ones (rejected, deleted or
+-- confirmed); the export of the exported ones; the operator's completion of the completed ones.
+CREATE TEMP TABLE bench_order AS
+SELECT 'okglass' AS kind, id, substr(order_id, 3)::bigint AS x, dept_id, dept_name, status, exported, create_time FROM okglass_order WHERE order_id LIKE 'B%'
+UNION ALL SELECT 'custom' AS kind, id, substr(order_id, 3)::bigint AS x, dept_id, dept_name, status, exported, create_time FROM custom_order WHERE order_id LIKE 'B%'
+UNION ALL SELECT 'tiantong' AS kind, id, substr(order_id, 3)::bigint AS x, dept_id, dept_name, status, exported, create_time FROM tiantong_order WHERE order_id LIKE 'B%';
+INSERT INTO order_event (kind, order_key, event_time, action, status, user_id, user_name,
+  nick_name, dept_id, dept_name, reason, changes)
+SELECT kind, id, event_time, action, status, 0, user_name, nick_name, actor_dept, actor_dept_name,
+  reason, changes
+FROM (
+  SELECT kind, id, create_time AS event_time, 1 AS step, 'created' AS action, 'pending' AS status,
+    'clerk' || (x % 50) AS user_name, '店员' AS nick_name, dept_id AS actor_dept,
+    dept_name AS actor_dept_name, NULL AS reason, '[]' AS changes
+  FROM bench_order
+  UNION ALL
+  SELECT kind, id, to_char(create_time::timestamp + interval '10 minutes', 'YYYY-MM-DD HH24:MI:SS'), 2, 'edited', 'pending', 'clerk' || (x % 50), '店员', dept_id,
+    dept_name, NULL, '[{"field":"notes","old":null,"new":"复核后修改"}]'
+  FROM bench_order WHERE x % 5 = 0
+  UNION ALL
+  SELECT kind, id, to_char(create_time::timestamp + interval '1 hours', 'YYYY-MM-DD HH24:MI:SS'),
+    3, CASE status WHEN 'rejected' THEN 'rejected' WHEN 'deleted' THEN 'deleted' ELSE 'confirmed' END,
+    CASE status WHEN 'completed' THEN 'confirmed' ELSE status END, 'reviewer', '审核专员', 0, '审核部',
+    CASE status WHEN 'rejected' THEN '参数需复核' END, '[]'
+  FROM bench_order WHERE status <> 'pending'
+  UNION ALL
+  SELECT kind, id, to_char(create_time::timestamp + interval '2 hours', 'YYYY-MM-DD HH24:MI:SS'), 4, 'exported', CASE status WHEN 'completed' THEN 'confirmed' ELSE status END, 'reviewer', '审核专员', 0,
+    '审核部', NULL, '[]'
+  FROM bench_order WHERE exported = 1
+  UNION ALL
+  SELECT kind, id, to_char(create_time::timestamp + interval '3 hours', 'YYYY-MM-DD HH24:MI:SS'), 5, 'statusSet', 'completed', '', '命令行', 0, '', NULL, '[]'
+  FROM bench_order WHERE status = 'completed'
+) e
+ORDER BY kind, id, step;
+DROP TABLE bench_order;
 
 -- Log rows spread over a year.
 INSERT INTO sys_oper_log (title, business_type, method, request_method, operator_type, oper_name,

@@ -1,7 +1,7 @@
 -- Bulk load of the list benchmark (SQLite): @ROWS@ orders of each kind over the three seeded
 -- franchise stores, one a minute from 2025-01-01, with the status mix of a running system and
--- Chinese customer names of two and three characters; then the name index of those orders, and
--- @LOGROWS@ operation-log and sign-in-log rows. The bench substitutes @ROWS@ and @LOGROWS@.
+-- Chinese customer names of two and three characters; then the name index and the history of
+-- those orders, and @LOGROWS@ operation-log and sign-in-log rows. The bench substitutes @ROWS@ and @LOGROWS@.
 
 WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < @ROWS@),
 stores(slot, id, dept_name) AS (
@@ -96,6 +96,43 @@ WITH RECURSIVE piece(id, name, k) AS (
   UNION ALL SELECT id, name, k + 1 FROM piece WHERE k < length(name))
 INSERT OR IGNORE INTO tiantong_order_name_gram (field, gram, order_ref)
 SELECT 'customer_name', substr(name, k, 2), id FROM piece;
+
+-- The orders' history, about three events each as a running system has them: the creation;
+-- a correction of every fifth; the review of all but the pending ones (rejected, deleted or
+-- confirmed); the export of the exported ones; the operator's completion of the completed ones.
+CREATE TEMP TABLE bench_order AS
+SELECT 'okglass' AS kind, id, CAST(substr(order_id, 3) AS INTEGER) AS x, dept_id, dept_name, status, exported, create_time FROM okglass_order WHERE order_id LIKE 'B%'
+UNION ALL SELECT 'custom' AS kind, id, CAST(substr(order_id, 3) AS INTEGER) AS x, dept_id, dept_name, status, exported, create_time FROM custom_order WHERE order_id LIKE 'B%'
+UNION ALL SELECT 'tiantong' AS kind, id, CAST(substr(order_id, 3) AS INTEGER) AS x, dept_id, dept_name, status, exported, create_time FROM tiantong_order WHERE order_id LIKE 'B%';
+INSERT INTO order_event (kind, order_key, event_time, action, status, user_id, user_name,
+  nick_name, dept_id, dept_name, reason, changes)
+SELECT kind, id, event_time, action, status, 0, user_name, nick_name, actor_dept, actor_dept_name,
+  reason, changes
+FROM (
+  SELECT kind, id, create_time AS event_time, 1 AS step, 'created' AS action, 'pending' AS status,
+    'clerk' || (x % 50) AS user_name, '店员' AS nick_name, dept_id AS actor_dept,
+    dept_name AS actor_dept_name, NULL AS reason, '[]' AS changes
+  FROM bench_order
+  UNION ALL
+  SELECT kind, id, datetime(create_time, '+10 minutes'), 2, 'edited', 'pending', 'clerk' || (x % 50), '店员', dept_id,
+    dept_name, NULL, '[{"field":"notes","old":null,"new":"复核后修改"}]'
+  FROM bench_order WHERE x % 5 = 0
+  UNION ALL
+  SELECT kind, id, datetime(create_time, '+1 hours'),
+    3, CASE status WHEN 'rejected' THEN 'rejected' WHEN 'deleted' THEN 'deleted' ELSE 'confirmed' END,
+    CASE status WHEN 'completed' THEN 'confirmed' ELSE status END, 'reviewer', '审核专员', 0, '审核部',
+    CASE status WHEN 'rejected' THEN '参数需复核' END, '[]'
+  FROM bench_order WHERE status <> 'pending'
+  UNION ALL
+  SELECT kind, id, datetime(create_time, '+2 hours'), 4, 'exported', CASE status WHEN 'completed' THEN 'confirmed' ELSE status END, 'reviewer', '审核专员', 0,
+    '审核部', NULL, '[]'
+  FROM bench_order WHERE exported = 1
+  UNION ALL
+  SELECT kind, id, datetime(create_time, '+3 hours'), 5, 'statusSet', 'completed', '', '命令行', 0, '', NULL, '[]'
+  FROM bench_order WHERE status = 'completed'
+) e
+ORDER BY kind, id, step;
+DROP TABLE bench_order;
 
 -- Log rows spread over a year.
 WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < @LOGROWS@)

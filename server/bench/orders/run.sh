@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Load benchmark of the order lists (all three kinds) and the two log lists, on SQLite and
-# PostgreSQL (not part of `make test`). Bulk-loads LANXI_BENCH_ROWS orders of each kind
-# (1,000,000 by default) and LANXI_BENCH_LOG_ROWS rows of each log (1,000,000), starts the
+# Load benchmark of the order lists (all three kinds), one order's history and the two log
+# lists, on SQLite and PostgreSQL (not part of `make test`). Bulk-loads LANXI_BENCH_ROWS orders
+# of each kind (1,000,000 by default; about three history events each) and LANXI_BENCH_LOG_ROWS
+# rows of each log (1,000,000), starts the
 # server, then for each scenario of scenarios.py:
 #   - drives it with wrk (LANXI_BENCH_CONNECTIONS concurrent clients, default 16, for
 #     LANXI_BENCH_SECONDS each, 30 s time-out so slow answers are counted, not dropped):
@@ -15,6 +16,7 @@
 #     prints it and its ratio to the direct time: the request's cost without the time it spent
 #     in transit on the loopback and waiting in the benchmark's client;
 # then prints the query plans of every scenario's SQL.
+# LANXI_BENCH_ONLY=TEXT measures only the scenarios whose name contains TEXT (e.g. "history").
 # LANXI_BENCH_DATA=DIR keeps the loaded databases there and reuses them on the next run (the
 # server applies any newer migrations at start); without it they live in a temporary folder.
 # Needs: a built server (LANXI_BUILD_DIR, default build/), wrk, sqlite3, python3, PostgreSQL
@@ -172,7 +174,10 @@ run_engine() {
   printf '%-34s %9s %9s %8s %8s %6s %9s %13s %9s %6s %8s %13s %6s\n' scenario total req/s \
     p50_ms p99_ms errors one_ms one_spread direct_ms ratio cpu_ms cpu_spread ratio
   while read -r index account path; do
-    local total result one direct ratio before after requests cpu cpu_ratio
+    local name total result one direct ratio before after requests cpu cpu_ratio
+    name=$(python3 "$here/scenarios.py" name "$index")
+    [[ $name == *"${LANXI_BENCH_ONLY:-}"* ]] || continue
+    path=$(cd "$here" && python3 direct.py path "$target" "$store1" "$index")
     total=$(python3 "$here/scenarios.py" check "$base" "${tokens[$account]}" "$path")
     # A second unmeasured first: the figures are of a server in use, not of its first requests
     # (each request thread opens its database connection and prepares its statements once).
@@ -198,7 +203,7 @@ run_engine() {
       cpu_ratio=$(python3 -c "print('%.2f' % ($cpu / $direct))")
     fi
     printf '%-34s %9s %9s %8s %8s %6s %9s %13s %9s %6s %8s %13s %6s\n' \
-      "$(python3 "$here/scenarios.py" name "$index" | cut -c1-34)" "$total" "$rps" "$p50" "$p99" \
+      "${name:0:34}" "$total" "$rps" "$p50" "$p99" \
       "$errors" "$one" "$one_spread" "$direct" "$ratio" "$cpu" "$cpu_spread" "$cpu_ratio"
   done < <(python3 "$here/scenarios.py" list)
 

@@ -6,6 +6,7 @@ the query plans; under "postgresql" the ones it runs there). STORE1_DEPT stands 
 杭州西湖加盟店."""
 
 import json
+import os
 import sys
 import urllib.parse
 import urllib.request
@@ -16,6 +17,11 @@ KINDS = [("okglass", "OK-lens"), ("custom", "custom"), ("tiantong", "partner")]
 # Customer names of the loaded rows: a surname and one or two given names.
 TWO_CHARS, THREE_CHARS = "王芳", "李娜华"
 PROBE_LIMIT = 1000
+# The order whose history is read: a store1 order (x % 3 == 0) that was corrected (x % 5 == 0),
+# confirmed (x % 100 == 30) and exported (even), in the middle of the loaded ones.
+ROWS = int(os.environ.get("LANXI_BENCH_ROWS", "1000000"))
+HISTORY_ORDER = ROWS * 6 // 10 // 300 * 300 + 30
+NUMBER_PREFIX = {"okglass": "BK", "custom": "BC", "tiantong": "BT"}
 
 
 def characters(text):
@@ -105,6 +111,25 @@ def order_scenarios():
     return out
 
 
+def history_scenarios():
+    """One order's history as its store reads it: the order in the store's scope, then its events
+    (ORDER_KEY: the order's key, looked up by its number)."""
+    out = []
+    for kind, label in KINDS:
+        number = "%s%09d" % (NUMBER_PREFIX[kind], HISTORY_ORDER)
+        out.append({"name": "%s: one order's history" % label, "account": "store1",
+                    "path": "/api/v1/order/%s/history?id=ORDER_KEY" % kind,
+                    "key": "SELECT id FROM %s_order WHERE order_id = '%s'" % (kind, number),
+                    "probes": [],
+                    "sql": ["SELECT id FROM %s_order WHERE id = ORDER_KEY AND status <> 'deleted' "
+                            "AND dept_id = STORE1_DEPT" % kind,
+                            "SELECT id, event_time, action, status, user_name, nick_name, "
+                            "dept_name, reason, from_key, from_order_id, changes FROM order_event "
+                            "WHERE kind = '%s' AND order_key = ORDER_KEY ORDER BY event_time, id"
+                            % kind]})
+    return out
+
+
 def log_scenarios():
     out = []
 
@@ -137,7 +162,7 @@ BASELINE = {"name": "dictionary read (small call)", "account": "admin",
 
 
 def scenarios():
-    return [BASELINE] + order_scenarios() + log_scenarios()
+    return [BASELINE] + order_scenarios() + history_scenarios() + log_scenarios()
 
 
 def call(base, method, path, token=None, body=None):

@@ -6,7 +6,9 @@
 
 #include "order/custom/custom_module.hpp"
 #include "order/okglass/okglass_module.hpp"
+#include "order/shared/order_events.hpp"
 #include "order/shared/order_numbers.hpp"
+#include "order/shared/status_machine.hpp"
 #include "order/tiantong/tiantong_module.hpp"
 #include "util/clock.hpp"
 
@@ -137,21 +139,45 @@ std::vector<Demo> partnerDemos(bool first) {
   };
 }
 
-void insertDemo(db::Connection& db, const KindSpec& spec, const Demo& demo, std::int64_t deptId,
-                const std::string& deptName) {
+// A seeded account as the history names it; nameless when the account is not there.
+Actor accountActor(db::Connection& db, const char* userName) {
+  const auto row = db.query_one(
+      "SELECT u.id, u.user_name, u.user_nickname, u.dept_id, COALESCE(d.dept_name, '') AS "
+      "dept_name FROM sys_user u LEFT JOIN sys_dept d ON d.id = u.dept_id WHERE u.user_name = ?",
+      {userName});
+  if (!row) return {};
+  return {row->i64("id"), row->str("user_name"), row->str("user_nickname"), row->i64("dept_id"),
+          row->str("dept_name")};
+}
+
+// A demonstration order with the history that led to its status: added by the store, rejected
+// or confirmed by the reviewer an hour later, exported an hour after that.
+void insertDemo(db::Connection& db, const KindSpec& spec, const Demo& demo, const Actor& store,
+                const Actor& reviewer) {
   auto read = RecordValues::read(spec.fields, demo.body);
   if (auto* refusal = std::get_if<std::string>(&read)) throw std::logic_error(*refusal);
   RecordValues values = std::move(std::get<RecordValues>(read));
   if (auto refusal = spec.validate(values)) throw std::logic_error(*refusal);
-  std::string number = issueOrderNumber(db, spec.kind, deptId);
+  std::string number = issueOrderNumber(db, spec.kind, store.deptId);
   if (spec.eyeDigitMatches != nullptr) number += values.text("eyeSide") == "L" ? "1" : "0";
-  const std::string when = util::time_text(util::now_unix() - demo.hoursAgo * 3600);
-  const std::int64_t id = insertOrder(db, spec, values, {number, deptId, deptName, 0, when});
+  const std::int64_t created = util::now_unix() - demo.hoursAgo * 3600;
+  const std::string when = util::time_text(created);
+  const std::int64_t id =
+      insertOrder(db, spec, values, {number, store.deptId, store.deptName, store.userId, when});
+  recordEvent(db, spec.kind, id, store, when, {event::kCreated, std::string(status::kPending)});
+  const std::string reached = demo.status;
+  const std::string reason =
+      reached == status::kRejected ? "参数与验光单不一致，请核对后重新提交" : "";
   const std::string table(kindTable(spec.kind));
-  db.execute(
-      "UPDATE " + table + " SET status = ?, exported = ?, reject_reason = ? WHERE id = ?",
-      {demo.status, demo.exported ? 1 : 0,
-       std::string(demo.status) == "rejected" ? "参数与验光单不一致，请核对后重新提交" : "", id});
+  db.execute("UPDATE " + table + " SET status = ?, exported = ?, reject_reason = ? WHERE id = ?",
+             {reached, demo.exported ? 1 : 0, reason, id});
+  if (reached == status::kPending) return;
+  recordEvent(db, spec.kind, id, reviewer, util::time_text(created + 3600),
+              {moveEvent(reached), reached, reason});
+  if (demo.exported) {
+    recordEvent(db, spec.kind, id, reviewer, util::time_text(created + 7200),
+                {event::kExported, reached});
+  }
 }
 
 }  // namespace
@@ -162,27 +188,27 @@ void seedDemoOrders(http::SeedContext& ctx) {
                                 db.scalar("SELECT COUNT(*) FROM custom_order") +
                                 db.scalar("SELECT COUNT(*) FROM tiantong_order");
   if (existing > 0) return;
+  const Actor reviewer = accountActor(db, "reviewer");
   for (const char* user : {"store1", "store2"}) {
     const auto store = db.query_one(
         "SELECT d.id, d.dept_name, d.address, d.leader, d.phone FROM sys_user u "
         "JOIN sys_dept d ON d.id = u.dept_id WHERE u.user_name = ?",
         {user});
     if (!store) continue;
+    const Actor orderer = accountActor(db, user);
     const std::string address = store->str("address");
     const std::string leader = store->str("leader");
     const std::string phone = store->str("phone");
     const Store s{address.c_str(), leader.c_str(), phone.c_str()};
     const bool first = std::string(user) == "store1";
-    const std::int64_t deptId = store->i64("id");
-    const std::string deptName = store->str("dept_name");
     for (const Demo& demo : okglassDemos(s, first)) {
-      insertDemo(db, okglass::kindSpec(), demo, deptId, deptName);
+      insertDemo(db, okglass::kindSpec(), demo, orderer, reviewer);
     }
     for (const Demo& demo : customDemos(s, first)) {
-      insertDemo(db, custom::kindSpec(), demo, deptId, deptName);
+      insertDemo(db, custom::kindSpec(), demo, orderer, reviewer);
     }
     for (const Demo& demo : partnerDemos(first)) {
-      insertDemo(db, tiantong::kindSpec(), demo, deptId, deptName);
+      insertDemo(db, tiantong::kindSpec(), demo, orderer, reviewer);
     }
   }
 }

@@ -83,7 +83,7 @@ int runOrderCommand(db::Connection& db, const std::vector<std::string>& args, st
     params["id"] = row->i64("id");
     params["orderId"] = row->str("order_id");
     params["from"] = row->str("status");
-    moveOrder(db, spec->kind, *row, target, reason);
+    moveOrder(db, spec->kind, *row, target, reason, commandLineActor(), event::kStatusSet);
     tx.commit();
     reply = http::ok(nullptr, "订单 " + row->str("order_id") + " 已改为 " + target);
   } catch (const http::Refusal& refusal) {

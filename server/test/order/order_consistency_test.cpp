@@ -1,6 +1,8 @@
 // Randomised consistency of the list machinery: after random adds, edits, status moves,
 // exports and moves to other days, every tally row, every name-index row, and every total and
-// "contains" answer of the lists equal what a plain scan of the orders gives.
+// "contains" answer of the lists equal what a plain scan of the orders gives; every accepted
+// transition leaves exactly its event in the order's history, a refused one none, and each
+// history ends in its order's present state.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,6 +49,7 @@ class Consistency {
   }
 
   void runOperations(int count) {
+    lastEvent_ = server_.db().scalar("SELECT MAX(id) FROM order_event");
     for (int i = 0; i < count; ++i) {
       const std::vector<Order> orders = load();
       const int choice = orders.empty() ? 0 : pick(6);
@@ -59,29 +62,65 @@ class Consistency {
       if (choice == 1) {
         json row = rowIn(owner, order.id);
         if (row.is_null()) continue;
-        row["customerName"] = randomName();
+        const std::string name = randomName();
+        row["customerName"] = name;
         if (kind_ == "custom") row["productName"] = randomName();
-        owner.put("order/" + kind_ + "/edit", row);
+        const bool done = owner.put("order/" + kind_ + "/edit", row).code() == 0;
+        const json changes = expectEvents(done ? Events{{order.id, "edited"}} : Events{}, "edit");
+        if (done) expectNameChange(changes, order.customerName, name);
       } else if (choice == 2) {
         const std::string& target = kStatuses[static_cast<std::size_t>(pick(kStatuses.size()))];
         Client& mover = target == "confirmed" || target == "rejected" ? admin_ : owner;
-        mover.put("order/" + kind_ + "/setStatus",
-                  {{"id", order.id}, {"status", target}, {"rejectReason", "复核"}});
+        const bool done = mover
+                              .put("order/" + kind_ + "/setStatus",
+                                   {{"id", order.id}, {"status", target}, {"rejectReason", "复核"}})
+                              .code() == 0;
+        expectEvents(
+            done ? Events{{order.id, target == "pending" ? "resubmitted" : target}} : Events{},
+            target);
       } else if (choice == 3) {
         // One or two orders: refused as a whole when one of them is not confirmed.
-        json ids = {order.id, orders[static_cast<std::size_t>(pick(orders.size()))].id};
-        admin_.put("order/" + kind_ + "/export", {{"ids", ids}});
+        const std::int64_t other = orders[static_cast<std::size_t>(pick(orders.size()))].id;
+        const bool done =
+            admin_.put("order/" + kind_ + "/export", {{"ids", {order.id, other}}}).code() == 0;
+        Events exported;
+        if (done) exported.emplace_back(order.id, "exported");
+        if (done && other != order.id) exported.emplace_back(other, "exported");
+        expectEvents(exported, "export");
       } else if (choice == 4) {
         // Another day and time: the day tally moves the order, the list keys follow.
         const std::string time = kDays[static_cast<std::size_t>(pick(kDays.size()))] +
                                  (pick(2) == 0 ? " 00:00:00" : " 13:30:00");
         server_.db().execute("UPDATE " + kind_ + "_order SET create_time = ? WHERE id = ?",
                              {time, order.id});
+        expectEvents({}, "move in time");
       } else if (kind_ == "tiantong") {
-        owner.del("order/tiantong/delete", {{"ids", {order.id}}});
+        const bool done = owner.del("order/tiantong/delete", {{"ids", {order.id}}}).code() == 0;
+        expectEvents(done ? Events{{order.id, "deleted"}} : Events{}, "delete");
       } else {
         add();
       }
+    }
+  }
+
+  // Every history begins with one creation and ends in its order's present status and export
+  // mark.
+  void checkHistories() {
+    for (const Order& order : load()) {
+      const db::Rows events = server_.db().query(
+          "SELECT action, status FROM order_event WHERE kind = ? AND order_key = ? ORDER BY "
+          "event_time, id",
+          {kind_, order.id});
+      ASSERT_FALSE(events.empty()) << kind_ << " " << order.id;
+      EXPECT_TRUE(events.front().str("action").starts_with("created")) << kind_ << " " << order.id;
+      std::int64_t created = 0, exported = 0;
+      for (const db::Row& event : events) {
+        created += event.str("action").starts_with("created") ? 1 : 0;
+        exported += event.str("action") == "exported" ? 1 : 0;
+      }
+      EXPECT_EQ(created, 1) << kind_ << " " << order.id;
+      EXPECT_EQ(exported > 0, order.exported == 1) << kind_ << " " << order.id;
+      EXPECT_EQ(events.back().str("status"), order.status) << kind_ << " " << order.id;
     }
   }
 
@@ -208,7 +247,41 @@ class Consistency {
     const json body = kind_ == "okglass"  ? okglassBody(patch)
                       : kind_ == "custom" ? customBody(patch)
                                           : partnerBody(patch);
-    place(store, server_, kind_, body);
+    const std::int64_t id = place(store, server_, kind_, body);
+    expectEvents(id != 0 ? Events{{id, "created"}} : Events{}, "add");
+  }
+
+  using Events = std::vector<std::pair<std::int64_t, std::string>>;
+
+  // The events written since the last look are exactly `expected`, in writing order; returns
+  // the changes of the last one.
+  json expectEvents(const Events& expected, const std::string& what) {
+    const db::Rows rows = server_.db().query(
+        "SELECT id, kind, order_key, action, changes FROM order_event WHERE id > ? ORDER BY id",
+        {lastEvent_});
+    Events written;
+    json changes = json::array();
+    for (const db::Row& row : rows) {
+      EXPECT_EQ(row.str("kind"), kind_) << what;
+      written.emplace_back(row.i64("order_key"), row.str("action"));
+      changes = json::parse(row.str("changes"));
+      lastEvent_ = row.i64("id");
+    }
+    EXPECT_EQ(written, expected) << kind_ << " " << what;
+    return changes;
+  }
+
+  void expectNameChange(const json& changes, const std::string& before, const std::string& after) {
+    json named = json::array();
+    for (const json& change : changes) {
+      if (change.at("field") == "customerName") named.push_back(change);
+    }
+    if (before == after) {
+      EXPECT_EQ(named, json::array()) << kind_;
+    } else {
+      EXPECT_EQ(named, json::array({{{"field", "customerName"}, {"old", before}, {"new", after}}}))
+          << kind_;
+    }
   }
 
   Client& ownerOf(const Order& order) {
@@ -311,6 +384,7 @@ class Consistency {
 
   TestServer& server_;
   std::string kind_;
+  std::int64_t lastEvent_ = 0;
   std::mt19937 random_;
   Client admin_, store1_, store2_;
 };
@@ -321,6 +395,7 @@ TEST(OrderConsistency, RandomOperationsKeepTalliesAndNameIndexExact) {
     // The seed's demonstration orders stay: they were written before any of this ran.
     Consistency run(server, kind, 20261213);
     run.runOperations(60);
+    run.checkHistories();
     run.checkTally();
     run.checkNameIndex();
     run.checkLists(12);

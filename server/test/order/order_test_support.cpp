@@ -74,7 +74,7 @@ json partnerBody(json patch) {
 }
 
 void clearOrders(testing::TestServer& server) {
-  for (const char* table : {"okglass_order", "custom_order", "tiantong_order"}) {
+  for (const char* table : {"okglass_order", "custom_order", "tiantong_order", "order_event"}) {
     server.db().execute(std::string("DELETE FROM ") + table);
   }
 }

@@ -16,7 +16,8 @@ json okglassBody(json patch = json::object());
 json customBody(json patch = json::object());
 json partnerBody(json patch = json::object());
 
-// Removes the demonstration orders of the seed, so that a test sees only its own orders.
+// Removes the demonstration orders of the seed and their history, so that a test sees only its
+// own orders.
 void clearOrders(testing::TestServer& server);
 
 // preadd + add as `client`; returns the new order's key (fails the test on a refusal).

@@ -15,6 +15,7 @@ void register_module(http::Registry& registry) {
       .get("order/custom/list",
            Access::any_of({"api/v1/order/custom/list", "apiV1OrderCustomList"}),
            [](http::Context& ctx) { return listOrders(ctx, kindSpec()); })
+      .get("order/custom/history", [](http::Context& ctx) { return orderHistory(ctx, kindSpec()); })
       .get("order/custom/preadd",
            Access::any_of({"api/v1/order/custom/preadd", "api/v1/order/custom/add"}),
            [](http::Context& ctx) { return http::ok(proposeOrder(ctx, kindSpec())); })

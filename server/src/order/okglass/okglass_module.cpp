@@ -15,6 +15,8 @@ void register_module(http::Registry& registry) {
   registry.module("OK镜订单")
       .get("order/okglass/list", Access::any_of({"api/v1/order/okglass/list", "apiV1OrderList"}),
            [](http::Context& ctx) { return listOrders(ctx, kindSpec()); })
+      .get("order/okglass/history",
+           [](http::Context& ctx) { return orderHistory(ctx, kindSpec()); })
       .get("order/okglass/preadd",
            Access::any_of({"api/v1/order/okglass/preadd", "api/v1/order/okglass/add"}),
            [](http::Context& ctx) { return http::ok(proposeOrder(ctx, kindSpec())); })

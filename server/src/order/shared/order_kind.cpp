@@ -33,6 +33,18 @@ std::string_view kindTable(OrderKind kind) {
   return "";
 }
 
+std::string_view kindListPage(OrderKind kind) {
+  switch (kind) {
+    case OrderKind::Okglass:
+      return "apiV1OrderList";
+    case OrderKind::Custom:
+      return "apiV1OrderCustomList";
+    case OrderKind::Tiantong:
+      return "apiV1OrderTiantongList";
+  }
+  return "";
+}
+
 std::string kindPermission(OrderKind kind, std::string_view operation) {
   std::string permission = "api/v1/order/";
   permission += kindName(kind);

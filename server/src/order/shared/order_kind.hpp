@@ -17,6 +17,9 @@ std::optional<OrderKind> kindFromName(std::string_view name);
 // Table holding the kind's orders.
 std::string_view kindTable(OrderKind kind);
 
+// Route name of the kind's list page, whose grant also opens the list.
+std::string_view kindListPage(OrderKind kind);
+
 // Permission string of an operation of the kind, e.g. "api/v1/order/okglass/setStatus".
 std::string kindPermission(OrderKind kind, std::string_view operation);
 

@@ -1,10 +1,12 @@
 #include "order/shared/order_service.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "order/shared/field_checks.hpp"
 #include "order/shared/list_query.hpp"
 #include "order/shared/name_grams.hpp"
+#include "order/shared/order_events.hpp"
 #include "order/shared/order_numbers.hpp"
 #include "order/shared/status_machine.hpp"
 #include "util/clock.hpp"
@@ -18,6 +20,7 @@ using nlohmann::json;
 
 constexpr const char* kNotFound = "订单不存在";
 constexpr const char* kChangedMeanwhile = "订单已被他人修改，请刷新后重试";
+constexpr const char* kNoEarlierOrder = "原订单不存在";
 
 std::string table(const KindSpec& spec) { return std::string(kindTable(spec.kind)); }
 
@@ -36,20 +39,33 @@ ScopeCondition scopeOf(const auth::Principal& user) {
   return {"dept_id = ?", {user.dept_id}};
 }
 
-// The order with this key as the caller may see it: in its data scope and not deleted.
-db::Row loadVisible(db::Connection& db, const KindSpec& spec, const auth::Principal& user,
-                    std::int64_t id) {
+// The `columns` of the order with this key as the caller may see it: in its data scope and not
+// deleted.
+std::optional<db::Row> findVisible(db::Connection& db, const KindSpec& spec,
+                                   const auth::Principal& user, std::int64_t id,
+                                   const std::string& columns) {
   const ScopeCondition scope = scopeOf(user);
   db::Params params{id};
-  std::string sql = "SELECT " + selectColumns(spec) + " FROM " + table(spec) +
-                    " WHERE id = ? AND status <> 'deleted'";
+  std::string sql =
+      "SELECT " + columns + " FROM " + table(spec) + " WHERE id = ? AND status <> 'deleted'";
   if (!scope.sql.empty()) {
     sql += " AND " + scope.sql;
     params.insert(params.end(), scope.params.begin(), scope.params.end());
   }
-  auto row = db.query_one(sql, params);
+  return db.query_one(sql, params);
+}
+
+// The same, refused as missing when the caller may not see it.
+db::Row loadVisible(db::Connection& db, const KindSpec& spec, const auth::Principal& user,
+                    std::int64_t id) {
+  auto row = findVisible(db, spec, user, id, selectColumns(spec));
   if (!row) throw Refusal(kNotFound);
   return std::move(*row);
+}
+
+// Whether the caller may list the kind: its list operation or its list page.
+bool maySeeList(const auth::Principal& user, OrderKind kind) {
+  return user.may(kindPermission(kind, "list")) || user.may(kindListPage(kind));
 }
 
 std::vector<std::string_view> actionsOn(const db::Row& row, const OrderRights& rights) {
@@ -239,6 +255,14 @@ http::Reply listOrders(http::Context& ctx, const KindSpec& spec) {
   return http::page("orderList", list, total);
 }
 
+http::Reply orderHistory(http::Context& ctx, const KindSpec& spec) {
+  const std::int64_t id = ctx.query_int("id");
+  if (!findVisible(ctx.db, spec, ctx.user(), id, "id")) throw Refusal(kNotFound);
+  std::int64_t count = 0;
+  const util::JsonText list = eventList(ctx.db, spec.kind, id, count);
+  return http::page("list", list, count);
+}
+
 json proposeOrder(http::Context& ctx, const KindSpec& spec) {
   // The number first: see issueOrderNumber.
   json proposal = {{"orderId", issueOrderNumber(ctx.db, spec.kind, ctx.user().dept_id)}};
@@ -267,14 +291,27 @@ http::Reply addOrder(http::Context& ctx, const KindSpec& spec) {
   RecordValues values = readOrder(ctx, spec);
   const std::string orderId = ctx.text_or("orderId");
   checkNewOrderNumber(ctx.db, spec, values, orderId, user.dept_id);
+  // "Order again": the earlier order must be one the caller may read.
+  OrderEvent created{event::kCreated, std::string(status::kPending)};
+  if (const std::int64_t fromKey = ctx.integer_or("fromId", 0); fromKey != 0) {
+    if (!maySeeList(user, spec.kind)) throw Refusal(kNoEarlierOrder);
+    const auto earlier = findVisible(ctx.db, spec, user, fromKey, "order_id");
+    if (!earlier) throw Refusal(kNoEarlierOrder);
+    created.action = event::kCreatedFrom;
+    created.fromKey = fromKey;
+    created.fromOrderId = earlier->str("order_id");
+  }
 
+  const std::string now = util::now_text();
+  std::int64_t id = 0;
   try {
-    insertOrder(ctx.db, spec, values,
-                {orderId, user.dept_id, user.dept_name, user.user_id, util::now_text()});
+    id = insertOrder(ctx.db, spec, values,
+                     {orderId, user.dept_id, user.dept_name, user.user_id, now});
   } catch (const db::Error& e) {
     if (e.unique_violation()) throw Refusal("订单号已被使用，请重新获取订单号");
     throw;
   }
+  recordEvent(ctx.db, spec.kind, id, actorOf(user), now, created);
   return http::ok(nullptr, "订单已提交");
 }
 
@@ -319,9 +356,10 @@ http::Reply editOrder(http::Context& ctx, const KindSpec& spec) {
   for (const FieldSpec& field : spec.fields) {
     assignments += std::string(field.column) + " = ?, ";
   }
+  const std::string now = util::now_text();
   db::Params params = values.params();
   params.emplace_back(orderId);
-  params.emplace_back(util::now_text());
+  params.emplace_back(now);
   params.emplace_back(row.i64("id"));
   params.emplace_back(row.str("status"));
   std::int64_t changed = 0;
@@ -339,6 +377,9 @@ http::Reply editOrder(http::Context& ctx, const KindSpec& spec) {
     keepNameGrams(ctx.db, spec.kind, field.column, row.i64("id"), row.str(field.column),
                   values.text(field.key));
   }
+  OrderEvent edited{event::kEdited, row.str("status")};
+  edited.changes = changedFields(spec.fields, row, values, orderId);
+  recordEvent(ctx.db, spec.kind, row.i64("id"), actorOf(user), now, edited);
   return http::ok(nullptr, "订单已修改");
 }
 
@@ -352,7 +393,8 @@ http::Reply setOrderStatus(http::Context& ctx, const KindSpec& spec) {
     if (auto refusal = refuseMove(spec.kind, row.str("status"), target)) throw Refusal(*refusal);
     throw Refusal("没有权限对此订单执行该操作", http::kForbidden);
   }
-  moveOrder(ctx.db, spec.kind, row, target, ctx.text_or("rejectReason"));
+  moveOrder(ctx.db, spec.kind, row, target, ctx.text_or("rejectReason"), actorOf(user),
+            moveEvent(target));
   return http::ok(nullptr, "订单状态已更新");
 }
 
@@ -363,13 +405,18 @@ http::Reply exportOrders(http::Context& ctx, const KindSpec& spec) {
     throw Refusal("一次最多导出 " + std::to_string(kMaxPageSize) + " 个订单");
   }
   const std::string now = util::now_text();
+  const Actor by = actorOf(user);
+  std::unordered_set<std::int64_t> done;
   for (std::int64_t id : ids) {
+    // An order named twice is exported once.
+    if (!done.insert(id).second) continue;
     const db::Row row = loadVisible(ctx.db, spec, user, id);
     if (row.i64("exported") == 0 && row.str("status") != "confirmed") {
       throw Refusal("订单 " + row.str("order_id") + " 尚未确认，不能导出");
     }
     ctx.db.execute("UPDATE " + table(spec) + " SET exported = 1, modify_time = ? WHERE id = ?",
                    {now, id});
+    recordEvent(ctx.db, spec.kind, id, by, now, {event::kExported, row.str("status")});
   }
   return http::ok(nullptr, "订单已标记为已导出");
 }
@@ -385,13 +432,13 @@ http::Reply deleteOrders(http::Context& ctx, const KindSpec& spec) {
       }
       throw Refusal("没有权限删除订单 " + row.str("order_id"), http::kForbidden);
     }
-    moveOrder(ctx.db, spec.kind, row, "deleted", "");
+    moveOrder(ctx.db, spec.kind, row, status::kDeleted, "", actorOf(user), event::kDeleted);
   }
   return http::ok(nullptr, "订单已删除");
 }
 
 void moveOrder(db::Connection& db, OrderKind kind, const db::Row& row, std::string_view target,
-               const std::string& rejectReason) {
+               const std::string& rejectReason, const Actor& by, std::string_view action) {
   const std::string from = row.str("status");
   if (auto refusal = refuseMove(kind, from, target)) throw Refusal(*refusal);
   std::string reason = row.str("reject_reason");
@@ -400,11 +447,14 @@ void moveOrder(db::Connection& db, OrderKind kind, const db::Row& row, std::stri
     if (util::utf8_length(rejectReason) > 200) throw Refusal("驳回原因不能超过200个字符");
     reason = rejectReason;
   }
+  const std::string now = util::now_text();
   const std::int64_t changed = db.execute(
       "UPDATE " + std::string(kindTable(kind)) +
           " SET status = ?, reject_reason = ?, modify_time = ? WHERE id = ? AND status = ?",
-      {target, reason, util::now_text(), row.i64("id"), from});
+      {target, reason, now, row.i64("id"), from});
   if (changed == 0) throw Refusal(kChangedMeanwhile);
+  recordEvent(db, kind, row.i64("id"), by, now,
+              {action, std::string(target), target == status::kRejected ? reason : ""});
 }
 
 }  // namespace lanxi::order

@@ -11,6 +11,7 @@
 #include "http/context.hpp"
 #include "http/reply.hpp"
 #include "order/shared/order_actions.hpp"
+#include "order/shared/order_events.hpp"
 #include "order/shared/order_kind.hpp"
 #include "order/shared/order_record.hpp"
 
@@ -35,9 +36,12 @@ OrderRights rightsOf(const auth::Principal& user, OrderKind kind);
 
 // The list of the kind: filters, data scope, status sort, page and total (`orderList`).
 http::Reply listOrders(http::Context& ctx, const KindSpec& spec);
+// The history of one order the caller may see (`id`), oldest first (`list`, `total`).
+http::Reply orderHistory(http::Context& ctx, const KindSpec& spec);
 // A fresh order number and the proposals from the caller's store.
 nlohmann::json proposeOrder(http::Context& ctx, const KindSpec& spec);
-// Stores a new order as pending for the caller's department.
+// Stores a new order as pending for the caller's department; `fromId` names the earlier order
+// of "order again", which the caller must be able to read.
 http::Reply addOrder(http::Context& ctx, const KindSpec& spec);
 // Saves a correction; needs the update action; keeps the server-owned fields and the number,
 // except that a corrected eye moves an OK-lens order to the other eye's number of its base.
@@ -66,9 +70,10 @@ std::string selectColumns(const KindSpec& spec);
 
 // Moves an order from the status it has in `row` to `target`, conditional on that status still
 // being current (UPDATE … WHERE id = ? AND status = ?), so that of two concurrent moves only
-// one succeeds. Rejecting needs a reason of 1–200 characters, not only blanks. The caller has
-// checked the right to the move. Throws http::Refusal.
+// one succeeds, and records the move as `action` by `by`. Rejecting needs a reason of 1–200
+// characters, not only blanks. The caller has checked the right to the move. Throws
+// http::Refusal.
 void moveOrder(db::Connection& db, OrderKind kind, const db::Row& row, std::string_view target,
-               const std::string& rejectReason);
+               const std::string& rejectReason, const Actor& by, std::string_view action);
 
 }  // namespace lanxi::order

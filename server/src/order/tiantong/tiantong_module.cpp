@@ -15,6 +15,8 @@ void register_module(http::Registry& registry) {
       .get("order/tiantong/list",
            Access::any_of({"api/v1/order/tiantong/list", "apiV1OrderTiantongList"}),
            [](http::Context& ctx) { return listOrders(ctx, kindSpec()); })
+      .get("order/tiantong/history",
+           [](http::Context& ctx) { return orderHistory(ctx, kindSpec()); })
       .get("order/tiantong/preadd",
            Access::any_of({"api/v1/order/tiantong/preadd", "api/v1/order/tiantong/add"}),
            [](http::Context& ctx) { return http::ok(proposeOrder(ctx, kindSpec())); })

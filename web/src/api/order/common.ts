@@ -21,3 +21,44 @@ export interface SetOrderStatusBody {
 export interface ExportOrdersBody {
   ids: number[];
 }
+
+/** What happened to an order: the codes of its history's events. */
+export type OrderEventAction =
+  | 'created'
+  | 'createdFrom'
+  | 'edited'
+  | 'resubmitted'
+  | 'rejected'
+  | 'confirmed'
+  | 'exported'
+  | 'deleted'
+  | 'statusSet';
+
+/** One changed field of an edit: the record's own key, the values as the list gives them. */
+export interface OrderFieldChange {
+  field: string;
+  old: unknown;
+  new: unknown;
+}
+
+/** One event of an order's history, with the account and department of the time. */
+export interface OrderEvent {
+  id: number;
+  time: string;
+  action: OrderEventAction | string;
+  /** The order's status after the event. */
+  status?: string;
+  userName?: string;
+  nickName?: string;
+  deptName?: string;
+  reason?: string | null;
+  fromId?: number | null;
+  fromOrderId?: string | null;
+  changes?: OrderFieldChange[];
+}
+
+/** Answer of every order history operation: the events, oldest first. */
+export interface OrderHistoryData {
+  list?: OrderEvent[];
+  total?: number;
+}

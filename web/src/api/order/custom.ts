@@ -1,5 +1,11 @@
 import { apiClient } from '@/utils/request';
-import type { ExportOrdersBody, OrderActionKey, OrderListData, SetOrderStatusBody } from './common';
+import type {
+  ExportOrdersBody,
+  OrderActionKey,
+  OrderHistoryData,
+  OrderListData,
+  SetOrderStatusBody,
+} from './common';
 
 /** The per-eye parameters; each eye's keys are `rightEye` or `leftEye` followed by these. */
 export const EYE_FIELD_SUFFIXES = [
@@ -47,6 +53,8 @@ export type CustomOrder = {
   exported?: boolean | number;
   rejectReason?: string;
   actions?: OrderActionKey[];
+  /** Adding only: the key of the earlier order this one was started from (再次下单). */
+  fromId?: number | null;
 } & { [K in EyeFieldKey]?: EyeValue };
 
 /** The list query as the list view holds it and sends it whole. */
@@ -100,4 +108,13 @@ export function exportCustomOrders(data: ExportOrdersBody) {
 /** Confirms, rejects (with `rejectReason`), resubmits or deletes one order. */
 export function setCustomOrderStatus(data: SetOrderStatusBody) {
   return apiClient({ url: '/api/v1/order/custom/setStatus', method: 'put', data });
+}
+
+/** Every event of one order, oldest first. */
+export function customOrderHistory(id: number) {
+  return apiClient<OrderHistoryData>({
+    url: '/api/v1/order/custom/history',
+    method: 'get',
+    params: { id },
+  });
 }

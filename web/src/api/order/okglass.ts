@@ -1,5 +1,11 @@
 import { apiClient } from '@/utils/request';
-import type { ExportOrdersBody, OrderActionKey, OrderListData, SetOrderStatusBody } from './common';
+import type {
+  ExportOrdersBody,
+  OrderActionKey,
+  OrderHistoryData,
+  OrderListData,
+  SetOrderStatusBody,
+} from './common';
 
 export type OkglassDesign = 'afd' | 'high' | 'norm';
 
@@ -57,6 +63,8 @@ export type OkglassOrder = {
   rejectReason?: string;
   exported?: number;
   actions?: OrderActionKey[];
+  /** Adding only: the key of the earlier order this one was started from (再次下单). */
+  fromId?: number | null;
   orderDate?: string;
 } & { [K in OkglassLensField]?: LensNumber };
 
@@ -108,4 +116,13 @@ export function exportOkglassOrders(data: ExportOrdersBody) {
 
 export function setOkglassOrderStatus(data: SetOrderStatusBody) {
   return apiClient({ url: '/api/v1/order/okglass/setStatus', method: 'put', data });
+}
+
+/** Every event of one order, oldest first. */
+export function okglassOrderHistory(id: number) {
+  return apiClient<OrderHistoryData>({
+    url: '/api/v1/order/okglass/history',
+    method: 'get',
+    params: { id },
+  });
 }

@@ -1,5 +1,11 @@
 import { apiClient } from '@/utils/request';
-import type { ExportOrdersBody, OrderActionKey, OrderListData, SetOrderStatusBody } from './common';
+import type {
+  ExportOrdersBody,
+  OrderActionKey,
+  OrderHistoryData,
+  OrderListData,
+  SetOrderStatusBody,
+} from './common';
 
 /** Parameters each ordered eye carries; the wire key is `rightEye`/`leftEye` + suffix. */
 export const PARTNER_EYE_SUFFIXES = [
@@ -42,6 +48,8 @@ export type PartnerOrder = {
   deptName?: string;
   createTime?: string;
   actions?: OrderActionKey[];
+  /** Adding only: the key of the earlier order this one was started from (再次下单). */
+  fromId?: number | null;
 } & { [K in PartnerEyeKey]?: string | null };
 
 /** List query as the list view holds it; unset filters stay out of the request. */
@@ -94,4 +102,13 @@ export function exportPartnerOrders(data: ExportOrdersBody) {
 
 export function setPartnerOrderStatus(data: SetOrderStatusBody) {
   return apiClient({ url: '/api/v1/order/tiantong/setStatus', method: 'put', data });
+}
+
+/** Every event of one order, oldest first. */
+export function partnerOrderHistory(id: number) {
+  return apiClient<OrderHistoryData>({
+    url: '/api/v1/order/tiantong/history',
+    method: 'get',
+    params: { id },
+  });
 }

@@ -1,5 +1,7 @@
 import type { CustomOrder, EyePrefix } from '@/api/order/custom';
+import type { HistoryField } from '../shared/history/timeline';
 import { statusTag } from './customModel';
+import { EYE_CONTROLS } from './form/customForm';
 import { readNumber, signedText } from './signed';
 
 const isEmpty = (v: unknown) => v === null || v === undefined || v === '';
@@ -93,4 +95,42 @@ export function eyeCards(order: CustomOrder): EyeCard[] {
         : [{ key: 'status', label: '状态', value: `${name}未下单` }],
     };
   });
+}
+
+const EYE_NAME: Record<EyePrefix, string> = { rightEye: '右眼', leftEye: '左眼' };
+const SIGNED_SUFFIXES = new Set(['Sphere', 'Cylinder', 'Add']);
+const included = (v: unknown) => (v === 1 || v === true ? '包含' : '不包含');
+
+/** The order fields the form enters, by the form's labels, shown as the detail shows them. */
+const HISTORY_FIELDS: Record<string, HistoryField> = {
+  orderId: { label: '订单号', text: asDelivered },
+  productName: { label: '产品名称', text: asDelivered },
+  customerName: { label: '客户姓名', text: asDelivered },
+  phone: { label: '联系电话', text: asDelivered },
+  productSeries: { label: '产品系列', text: asDelivered },
+  refractiveIndex: { label: '折射率', text: asDelivered },
+  shippingAddress: { label: '收件地址', text: asDelivered },
+  contactPerson: { label: '联系人', text: asDelivered },
+  hasRightEye: { label: '包含右眼', text: included },
+  hasLeftEye: { label: '包含左眼', text: included },
+  notes: { label: '备注', text: (v) => textOr(v, '无') },
+  ...Object.fromEntries(
+    (['rightEye', 'leftEye'] as const).flatMap((prefix) =>
+      EYE_CONTROLS.map((c) => [
+        `${prefix}${c.suffix}`,
+        {
+          label: `${EYE_NAME[prefix]}${c.label}`,
+          text: SIGNED_SUFFIXES.has(c.suffix)
+            ? signedDetail
+            : c.suffix === 'Axis'
+              ? axisDetail
+              : (v: unknown) => textOr(v, '-'),
+        },
+      ]),
+    ),
+  ),
+};
+
+export function customHistoryField(field: string): HistoryField | undefined {
+  return HISTORY_FIELDS[field];
 }

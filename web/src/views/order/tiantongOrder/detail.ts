@@ -1,4 +1,6 @@
 import type { PartnerEyePrefix, PartnerEyeSuffix, PartnerOrder } from '@/api/order/tiantong';
+import type { HistoryField } from '../shared/history/timeline';
+import { EYE_FORM_LABELS } from './component/orderForm';
 import { partnerStatus } from './tiantongModel';
 
 /** One label–value pair of the detail; `key` names the order field it shows. */
@@ -81,4 +83,39 @@ export function eyeSections(order: PartnerOrder): EyeSection[] {
         value: asStored(order[`${prefix}${f.suffix}`]),
       })),
     }));
+}
+
+const ordered = (v: unknown) => (v === 1 ? '下单' : '不下单');
+
+/** The order fields the dialog enters, by the dialog's labels, shown as the detail shows them. */
+const HISTORY_FIELDS: Record<string, HistoryField> = {
+  orderId: { label: '订单号', text: asStored },
+  customerName: { label: '客户姓名', text: asStored },
+  phone: { label: '手机号', text: asStored },
+  gender: { label: '性别', text: asStored },
+  age: { label: '年龄', text: asStored },
+  fittingInstitution: { label: '验配机构', text: asStored },
+  notes: { label: '备注', text: asStored },
+  hasRightEye: { label: '下单眼别（右眼）', text: ordered },
+  hasLeftEye: { label: '下单眼别（左眼）', text: ordered },
+  ...Object.fromEntries(
+    (
+      [
+        ['rightEye', '右眼'],
+        ['leftEye', '左眼'],
+      ] as const
+    ).flatMap(([prefix, name]) =>
+      EYE_FIELDS.map((f) => [
+        `${prefix}${f.suffix}`,
+        {
+          label: `${name} ${EYE_FORM_LABELS[f.key as keyof typeof EYE_FORM_LABELS]}`,
+          text: asStored,
+        },
+      ]),
+    ),
+  ),
+};
+
+export function partnerHistoryField(field: string): HistoryField | undefined {
+  return HISTORY_FIELDS[field];
 }

@@ -27,6 +27,7 @@ describe('steps of the order dialog', () => {
       ...freshCustomForm(),
       customerName: '王小明',
       phone: '13812345678',
+      productSeries: '1.60 MR-8',
       shippingAddress: '杭州市',
       refractiveIndex: 1.594,
     };
@@ -46,6 +47,7 @@ describe('steps of the order dialog', () => {
     ['phone', '12812345678', '请输入正确的手机号码'],
     ['phone', '', '请输入联系电话'],
     ['shippingAddress', '', '请输入收件地址'],
+    ['productSeries', '', '请选择产品系列'],
     ['refractiveIndex', null, '请设置折射率'],
     ['refractiveIndex', 1.75, '范围 1.50-1.74'],
     ['refractiveIndex', 1.74, undefined],

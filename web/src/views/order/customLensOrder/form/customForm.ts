@@ -10,9 +10,12 @@ import {
   isNumber,
   lengthBetween,
   matches,
+  ruleError,
   rulesPass,
   type FieldRule,
 } from '../../shared/fieldChecks';
+import type { EyeSide } from '../../shared/eyeCopy';
+import { carryOver, type CarriedOver } from '../../shared/orderAgain';
 
 /** The form inside the dialog: a custom order whose eye flags are booleans. */
 export type CustomForm = Omit<CustomOrder, 'hasRightEye' | 'hasLeftEye'> & {
@@ -32,6 +35,23 @@ export const EYES: readonly { prefix: EyePrefix; flag: 'hasRightEye' | 'hasLeftE
 
 export function eyeKeys(prefix: EyePrefix): EyeFieldKey[] {
   return EYE_FIELD_SUFFIXES.map((s) => `${prefix}${s}` as EyeFieldKey);
+}
+
+export const EYE_PREFIX: Record<EyeSide, EyePrefix> = { right: 'rightEye', left: 'leftEye' };
+
+/** One eye's nine parameters, by suffix. */
+export function eyeValues(form: CustomForm, side: EyeSide): Record<EyeFieldSuffix, unknown> {
+  const prefix = EYE_PREFIX[side];
+  return Object.fromEntries(EYE_FIELD_SUFFIXES.map((s) => [s, form[`${prefix}${s}`]])) as Record<
+    EyeFieldSuffix,
+    unknown
+  >;
+}
+
+/** Gives the target eye every parameter of the source eye, empty ones included. */
+export function copyEyeValues(form: CustomForm, from: EyeSide, to: EyeSide): void {
+  for (const s of EYE_FIELD_SUFFIXES)
+    form[`${EYE_PREFIX[to]}${s}`] = form[`${EYE_PREFIX[from]}${s}`];
 }
 
 /** The starting values: both eyes included, every eye field unset. */
@@ -88,6 +108,8 @@ export const CUSTOM_RULES: Record<string, FieldRule> = {
     checks: [lengthBetween(2, 50, '长度在 2 到 50 个字符')],
   },
   phone: { required: '请输入联系电话', checks: [matches(/^1[3-9]\d{9}$/, '请输入正确的手机号码')] },
+  // Always preselected or stored; missing only when an order again's series is no longer offered.
+  productSeries: { required: '请选择产品系列' },
   shippingAddress: { required: '请输入收件地址' },
   refractiveIndex: {
     required: '请设置折射率',
@@ -159,3 +181,50 @@ export const EYE_CONTROLS: readonly EyeControl[] = [
   // Its placeholder names the eye.
   { suffix: 'Param', label: '其他参数', kind: 'textarea' },
 ];
+
+const AGAIN_BASIC = ['customerName', 'phone', 'shippingAddress', 'contactPerson'] as const;
+
+/** The message of an eye value outside its control's range, in the form's own words. */
+function eyeFault(control: EyeControl | undefined, value: unknown): string | undefined {
+  if (!control || (control.kind !== 'signed' && control.kind !== 'number')) return undefined;
+  const n = typeof value === 'number' ? value : Number.NaN;
+  return n >= control.min && n <= control.max ? undefined : `范围 ${control.min}-${control.max}`;
+}
+
+/**
+ * 再次下单 of a catalogue product: the patient, contact, address, series and both eyes of the
+ * earlier order, checked against today's rules, the product's series and the eye controls'
+ * ranges. The refractive index is the one the catalogue pairs with the series today.
+ */
+export function customAgainValues(
+  earlier: CustomOrder,
+  seriesList: readonly string[],
+  indexList: readonly number[],
+): CarriedOver<keyof CustomForm & string> {
+  const controls = new Map<string, EyeControl>(
+    EYES.flatMap(({ prefix }) => EYE_CONTROLS.map((c) => [`${prefix}${c.suffix}`, c] as const)),
+  );
+  const keys = [
+    ...AGAIN_BASIC,
+    'productSeries',
+    'hasRightEye',
+    'hasLeftEye',
+    ...eyeKeys('rightEye'),
+    ...eyeKeys('leftEye'),
+  ] as (keyof CustomForm & string)[];
+  const carried = carryOver(earlier, keys, (key, value) => {
+    if (key === 'productSeries') {
+      return seriesList.includes(String(value)) ? undefined : CUSTOM_RULES.productSeries.required;
+    }
+    const rule = CUSTOM_RULES[key];
+    if (rule) return ruleError(rule, value);
+    return eyeFault(controls.get(key), value);
+  });
+  for (const { flag } of EYES) {
+    if (flag in carried.values)
+      carried.values[flag] = earlier[flag] === 1 || earlier[flag] === true;
+  }
+  const index = indexOfSeries(String(carried.values.productSeries ?? ''), seriesList, indexList);
+  if (index !== undefined) carried.values.refractiveIndex = index;
+  return carried;
+}

@@ -1,5 +1,6 @@
 import { mount } from '@vue/test-utils';
 import ElementPlus from 'element-plus';
+import { createPinia } from 'pinia';
 import { describe, expect, it, vi } from 'vitest';
 import OrderDetailLayout from './OrderDetailLayout.vue';
 import { DETAIL_DESIGNS } from './detailFormat';
@@ -16,7 +17,8 @@ describe('order detail, eye', () => {
   ])('eye %s shows a small tag reading %s', (eyeSide, text, colour) => {
     const wrapper = mount(OrderDetailLayout, {
       props: { order: { orderType: 'afd', eyeSide }, design: DETAIL_DESIGNS.afd },
-      global: { plugins: [ElementPlus] },
+      // The order's timeline asks the signed-in user's permissions.
+      global: { plugins: [ElementPlus, createPinia()] },
     });
     const cell = wrapper.findAll('.el-descriptions__label').find((label) => label.text() === '眼别')
       ?.element.nextElementSibling;

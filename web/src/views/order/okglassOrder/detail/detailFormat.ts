@@ -1,4 +1,5 @@
 import type { OkglassOrder } from '@/api/order/okglass';
+import type { HistoryField } from '../../shared/history/timeline';
 import type { ButtonType } from '../../shared/orderActions';
 
 export function showText(v: unknown): string {
@@ -168,4 +169,19 @@ export function detailCards(design: DetailDesign): DetailCard[] {
 /** The reject reason's text while the order is rejected; null in every other status. */
 export function rejectReasonText(order: OkglassOrder): string | null {
   return order.orderStatus === 'rejected' ? order.rejectReason || '无具体原因说明' : null;
+}
+
+const HISTORY_ITEMS: DetailItem[] = [
+  ...BASIC_ITEMS,
+  ...PRESCRIPTION_ITEMS,
+  ...LENS_ITEMS,
+  ...ADJUSTMENT_ITEMS,
+  ...OTHER_ITEMS,
+];
+
+/** A field of the timeline's changes: the label and format of its detail item. */
+export function okglassHistoryField(field: string): HistoryField | undefined {
+  if (field === 'orderId') return { label: '订单号', text: showText };
+  const it = HISTORY_ITEMS.find((i) => i.key === field);
+  return it && { label: it.label, text: (v) => itemText({ [it.key]: v } as OkglassOrder, it) };
 }

@@ -4,13 +4,26 @@ import {
   type PartnerEyeSuffix,
   type PartnerOrder,
 } from '@/api/order/tiantong';
+import { carryOver } from '../../shared/orderAgain';
 import {
+  AC_OPTIONS,
+  CT_OPTIONS,
+  DELTA_AC_OPTIONS,
+  DIAMETER_OPTIONS,
   isEnhancedSeries,
   isNormalSeries,
   isOptimizedSeries,
   isToricType,
+  JESSEN_OPTIONS,
   NORMAL_SERIES_OZD,
+  OZD_OPTIONS,
+  PCW_OPTIONS,
+  RCR_PCR_OPTIONS,
+  RCW_OPTIONS,
+  REDUCTION_OPTIONS,
   TIANTONG_DEFAULTS,
+  TIANTONG_LENS_TYPES,
+  TORIC_OPTIONS,
 } from '../standardParams';
 
 /** The working record of one eye: the lens type (empty when unset) and thirteen parameters. */
@@ -31,6 +44,24 @@ export interface PartnerEyeParams {
   ct?: string;
 }
 export type EyeField = keyof PartnerEyeParams;
+
+/** The labels of the eye form's fields (the flat K is not entered there: the detail's label). */
+export const EYE_FORM_LABELS: Record<EyeField, string> = {
+  lensType: '镜片类型',
+  ac: '配适弧（AC）',
+  reduction: '降幅（D）',
+  diameter: '直径（DIAM，mm）',
+  toric: '环曲量（T）',
+  jessen: 'Jessen Factor',
+  ozd: '光学区直径（OZD，mm）',
+  rcw: '反转弧宽度（RCW，mm）',
+  rcr: '反转弧曲率（RCR，档）',
+  deltaAc: '△AC（AC1-AC2差值）',
+  pcw: '周边弧宽度（PCW，mm）',
+  pcr: '周边弧曲率（PCR，档）',
+  flatK: '平K',
+  ct: '中心厚度 CT（mm）',
+};
 
 /** `Ac` → `ac`, `DeltaAc` → `deltaAc`. */
 const fieldOf = (suffix: PartnerEyeSuffix) =>
@@ -60,6 +91,19 @@ export function applyLensType(eye: PartnerEyeParams, lensType: string): void {
     if (isEnhancedSeries(lensType)) eye.ozd = TIANTONG_DEFAULTS.enhancedOzd;
   }
   if (!isToricType(lensType)) delete eye.toric;
+}
+
+/** What an eye of the type holds before anything is typed: the type and its defaults. */
+export function freshEye(lensType: string): PartnerEyeParams {
+  const eye = emptyEye();
+  applyLensType(eye, lensType);
+  return eye;
+}
+
+/** Makes `target` a copy of `source`, the lens type included. */
+export function copyEyeRecord(source: PartnerEyeParams, target: PartnerEyeParams): void {
+  applyLensType(target, '');
+  Object.assign(target, { ...source });
 }
 
 /** One eye of a stored order; an empty text or null counts as unset. */
@@ -186,4 +230,109 @@ export function buildOrderBody(
     }
   }
   return body as PartnerOrder;
+}
+
+/** The options of each chosen eye parameter; the flat K is not chosen from a list. */
+const EYE_OPTIONS: Partial<Record<EyeField, readonly string[]>> = {
+  ac: AC_OPTIONS,
+  reduction: REDUCTION_OPTIONS,
+  diameter: DIAMETER_OPTIONS,
+  toric: TORIC_OPTIONS,
+  jessen: JESSEN_OPTIONS,
+  ozd: OZD_OPTIONS,
+  rcw: RCW_OPTIONS,
+  rcr: RCR_PCR_OPTIONS,
+  deltaAc: DELTA_AC_OPTIONS,
+  pcw: PCW_OPTIONS,
+  pcr: RCR_PCR_OPTIONS,
+  ct: CT_OPTIONS,
+};
+
+/** The names "下一步" uses for the required parameters. */
+const REQUIRED_NAMES: Partial<Record<EyeField, string>> = {
+  lensType: '镜片类型',
+  ac: '配适弧AC',
+  reduction: '降幅',
+  diameter: '直径',
+  toric: '环曲量',
+};
+
+/** The parameters the eye form offers for a lens type, beyond the type itself. */
+function offeredFields(lensType: string): EyeField[] {
+  const fields: EyeField[] = ['ac', 'reduction', 'diameter', 'flatK'];
+  if (isToricType(lensType)) fields.push('toric');
+  if (!isNormalSeries(lensType)) {
+    fields.push('jessen', 'ozd', 'rcw', 'rcr', 'deltaAc', 'pcw', 'pcr', 'ct');
+  }
+  return fields;
+}
+
+/** The message of a field left empty: the one "下一步" gives, or the select's own "请选择". */
+function emptyMessage(field: EyeField, lensType: string, eyeName: string): string {
+  const name = REQUIRED_NAMES[field];
+  if (name) return `${eyeName}参数「${name}」不能为空`;
+  if (field === 'ozd' && isOptimizedSeries(lensType)) {
+    return `${eyeName}「光学区直径」不能为空（优化系列必填，范围 5.2~7.0）`;
+  }
+  return '请选择';
+}
+
+export interface EyeAgain {
+  eye: PartnerEyeParams;
+  faults: Partial<Record<EyeField, string>>;
+}
+
+/**
+ * One eye of an order again: today's lens type with its defaults, then every earlier
+ * parameter the type still offers among today's options. A retired lens type carries nothing.
+ */
+export function eyeAgain(order: PartnerOrder, prefix: PartnerEyePrefix, eyeName: string): EyeAgain {
+  const earlier = eyeFromOrder(order, prefix);
+  if (!TIANTONG_LENS_TYPES.includes(earlier.lensType)) {
+    return { eye: emptyEye(), faults: { lensType: emptyMessage('lensType', '', eyeName) } };
+  }
+  const type = earlier.lensType;
+  const carried = carryOver(earlier, offeredFields(type), (field, value) => {
+    const options = EYE_OPTIONS[field];
+    const fixed = field === 'ozd' && isNormalSeries(type);
+    return fixed || !options || options.includes(String(value))
+      ? undefined
+      : emptyMessage(field, type, eyeName);
+  });
+  const eye = freshEye(type);
+  // The normal series' optical zone is fixed whatever was stored.
+  Object.assign(eye, carried.values, isNormalSeries(type) ? { ozd: NORMAL_SERIES_OZD } : {});
+  // A refused value leaves its field empty, not at the type's default.
+  for (const field of Object.keys(carried.faults) as EyeField[]) delete eye[field];
+  return { eye, faults: carried.faults };
+}
+
+const PHONE = /^1[3-9]\d{9}$/;
+
+/** The base form of an order again: the patient of the earlier order, checked as the form does. */
+export function baseAgain(
+  order: PartnerOrder,
+  fittingInstitution: string,
+): {
+  form: PartnerOrder;
+  faults: Partial<Record<'customerName' | 'phone' | 'gender' | 'age', string>>;
+} {
+  const carried = carryOver(
+    order,
+    ['customerName', 'phone', 'gender', 'age'] as const,
+    (key, value) => {
+      if (key === 'phone' && !PHONE.test(String(value))) return '手机号格式不正确';
+      if (key === 'gender' && value !== '男' && value !== '女') return '请选择性别';
+      if (key === 'age' && !(Number(value) >= 1 && Number(value) <= 120)) return '年龄不能为空';
+      return undefined;
+    },
+  );
+  return {
+    form: {
+      ...newBaseForm(fittingInstitution),
+      ...(carried.values as Partial<PartnerOrder>),
+      fromId: order.id,
+    },
+    faults: carried.faults,
+  };
 }

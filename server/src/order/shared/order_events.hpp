@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "auth/principal.hpp"
+#include "db/db.hpp"
+#include "order/shared/order_kind.hpp"
+#include "order/shared/order_record.hpp"
+#include "util/json_text.hpp"
+
+namespace lanxi::order {
+
+// What happened to an order: the `action` of its history events.
+namespace event {
+inline constexpr std::string_view kCreated = "created";
+inline constexpr std::string_view kCreatedFrom = "createdFrom";  // "order again"
+inline constexpr std::string_view kEdited = "edited";
+inline constexpr std::string_view kResubmitted = "resubmitted";
+inline constexpr std::string_view kRejected = "rejected";
+inline constexpr std::string_view kConfirmed = "confirmed";
+inline constexpr std::string_view kExported = "exported";
+inline constexpr std::string_view kDeleted = "deleted";
+inline constexpr std::string_view kStatusSet = "statusSet";  // the operator's command line
+}  // namespace event
+
+// Who caused an event, as the history shows it: the account and its department at the time.
+struct Actor {
+  std::int64_t userId = 0;
+  std::string userName;
+  std::string nickName;
+  std::int64_t deptId = 0;
+  std::string deptName;
+};
+
+Actor actorOf(const auth::Principal& user);
+// The operator at the server's command line: no account, "命令行" as its name.
+Actor commandLineActor();
+
+// The event a client move to `target` is: resubmitted, rejected, confirmed or deleted.
+std::string_view moveEvent(std::string_view target);
+
+// One event of one order.
+struct OrderEvent {
+  OrderEvent(std::string_view action, std::string status, std::string reason = "")
+      : action(action), status(std::move(status)), reason(std::move(reason)) {}
+
+  std::string_view action;
+  std::string status;                   // the order's status after the event
+  std::string reason;                   // the reject reason of a rejection, else empty
+  std::optional<std::int64_t> fromKey;  // "order again": the earlier order's key and number
+  std::string fromOrderId;
+  std::string changes = "[]";  // JSON array of {field, old, new}
+};
+
+// Writes the event in the caller's transaction, so that it commits with its change or not at all.
+void recordEvent(db::Connection& db, OrderKind kind, std::int64_t orderKey, const Actor& by,
+                 const std::string& time, const OrderEvent& event);
+
+// The JSON array of the fields whose values differ between the stored `before` row and `after`,
+// in field order: {field, old, new} with the record's JSON keys and the values the list gives,
+// an empty value as null. `orderId` comes first when the number changed with the edit.
+std::string changedFields(std::span<const FieldSpec> fields, const db::Row& before,
+                          const RecordValues& after, const std::string& orderIdAfter);
+
+// Every event of one order, oldest first, as the history operation's `list`.
+util::JsonText eventList(db::Connection& db, OrderKind kind, std::int64_t orderKey,
+                         std::int64_t& count);
+
+}  // namespace lanxi::order
