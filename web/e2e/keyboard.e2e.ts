@@ -215,7 +215,11 @@ describe('keyboard-first order entry', () => {
     async () => {
       const customer = `键盘丙${stamp}`;
       await page.goto('/order/customLensProduct');
-      await activate(page.getByRole('tab', { name: '视清晰系列' }));
+      // Tabs follow the arrow keys.
+      await page.getByRole('tab', { selected: true }).focus();
+      const wanted = page.getByRole('tab', { name: '视清晰系列' });
+      for (let i = 0; i < 10 && (await wanted.getAttribute('aria-selected')) !== 'true'; i++)
+        await page.keyboard.press('ArrowRight');
       await activate(page.getByRole('button', { name: '视清晰-非球面' }));
       const dialog = page.locator('.custom-order-dialog');
       await dialog.waitFor();
