@@ -13,8 +13,11 @@ fuzz_build="$build/host-fuzz"
 work=$(mktemp -d)
 server_pid=
 tls_pid=
+bus_pid=
+notifier_pid=
+other_pid=
 cleanup() {
-  for pid in $server_pid $tls_pid; do
+  for pid in $server_pid $tls_pid $notifier_pid $other_pid $bus_pid; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
@@ -65,6 +68,45 @@ start_tls_server() {
   exit 1
 }
 
+# The notifications scenario's desktop: a private session bus with a recording notification
+# service on it, and a page of another origin on loopback.
+other_port=8903
+start_notification_desktop() {
+  local address
+  address=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=3 \
+    3>"$work/bus.pid" | head -n 1)
+  bus_pid=$(cat "$work/bus.pid")
+  export DBUS_SESSION_BUS_ADDRESS=$address
+  /usr/bin/python3 host/tests/smoke/notification_service.py "$work/notifications.jsonl" \
+    >"$work/notifier.out" 2>&1 &
+  notifier_pid=$!
+  /usr/bin/python3 -m http.server --bind 127.0.0.1 --directory host/tests/smoke/other-origin \
+    "$other_port" >"$work/other.log" 2>&1 &
+  other_pid=$!
+  export LANXI_OTHER_ORIGIN="http://127.0.0.1:$other_port"
+  for _ in $(seq 100); do
+    grep -q ready "$work/notifier.out" && grep -q 'Serving HTTP' "$work/other.log" && return 0
+    sleep 0.1
+  done
+  cat "$work/notifier.out" "$work/other.log" >&2
+  exit 1
+}
+stop_notification_desktop() {
+  kill "$notifier_pid" "$other_pid" "$bus_pid"
+  wait "$notifier_pid" "$other_pid" 2>/dev/null || true # end by the signal
+  notifier_pid= other_pid= bus_pid=
+  unset DBUS_SESSION_BUS_ADDRESS LANXI_OTHER_ORIGIN
+  # Exactly the one notification of our page reached the service, under the program's name.
+  /usr/bin/python3 - "$work/notifications.jsonl" <<'CHECK' || exit 1
+import json, sys
+calls = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
+seen = [(c["app"], c["summary"], c["body"]) for c in calls]
+if seen != [("岚溪订单系统", "新订单待审核：2", "2 张订单等待审核")]:
+    sys.exit(f"the notification service recorded {seen}")
+print("notification service: 1 call recorded")
+CHECK
+}
+
 step() { printf -- '-- host: %s\n' "$*"; }
 
 step "unit tests"
@@ -72,12 +114,13 @@ ctest --test-dir "$build" -L host --output-on-failure
 
 step "smoke scenarios under Xvfb"
 # The drafts and print scenarios sign in too, against the server the sign-in scenario started.
-for scenario in window:app cookies:fixture signin:app drafts:app print:app tls:app; do
+for scenario in window:app cookies:fixture notifications:fixture signin:app drafts:app print:app tls:app; do
   name=${scenario%%:*}
   store=${scenario##*:}
   echo "scenario $name (store: $store)"
   if [ "$name" = signin ]; then start_server; fi
   if [ "$name" = tls ]; then start_tls_server; fi
+  if [ "$name" = notifications ]; then start_notification_desktop; fi
   # -a picks a free display number; the X server and its auth file go away with xvfb-run.
   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
     "$build/bin/lanxi-host-driver" --store "$store" --profile "$work/profile-$name" \
@@ -86,6 +129,7 @@ for scenario in window:app cookies:fixture signin:app drafts:app print:app tls:a
     if [ -n "$server_pid" ]; then tail -n 40 "$work/server.log" >&2; fi
     exit 1
   }
+  if [ "$name" = notifications ]; then stop_notification_desktop; fi
 done
 kill "$server_pid"
 wait "$server_pid" || true # ends by the signal

@@ -29,5 +29,29 @@ TEST(IsLocalFile, OnlyFileAddresses) {
   }
 }
 
+TEST(IsSameOrigin, OnlyTheOwnSchemeHostAndPort) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"lanxi://localhost/index.html", true},
+      {"lanxi://localhost", true},
+      {"LANXI://LocalHost/orders?id=1", true},
+      {"lanxi://localhost#/a", true},
+      {"lanxi://localhost.example.org/", false},
+      {"lanxi://localhost:8080/", false},
+      {"lanxi://evil@localhost/", false},
+      {"lanxi://localhost@evil/", false},
+      {"lanxi://other/index.html", false},
+      {"http://localhost/index.html", false},
+      {"https://127.0.0.1:8903/notify.html", false},
+      {"lanxi:localhost", false},
+      {"blob:lanxi://localhost/1", false},
+      {"about:blank", false},
+      {"", false},
+  };
+  for (const auto& [uri, same] : cases) {
+    EXPECT_EQ(is_same_origin(uri, "lanxi://localhost"), same) << uri;
+  }
+  EXPECT_FALSE(is_same_origin("lanxi://localhost/", "")) << "no origin of our own";
+}
+
 }  // namespace
 }  // namespace lanxi::platform

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Windows checks of the desktop host, run from the repository root after the native build
 # (`make build`; its assetpack packs the assets and its web build is what gets packed):
+#   0. our WebView2 COM declarations checked slot for slot against the SDK's interface table
+#      (check_interfaces.py; LANXI_WEBVIEW2_TABLE names the table's file);
 #   1. Brotli's sources (fetch-brotli.sh, once) and the cross build with mingw-w64;
 #   2. the PE file of lanxi-orders.exe (check_pe.py);
 #   3. under Wine, on a virtual X display: the host's unit tests (the platform-free ones and the
@@ -18,6 +20,10 @@ windows="$build/windows"
 bin="$windows/build/bin"
 
 step() { printf -- '-- windows: %s\n' "$*"; }
+
+step "COM declarations against the WebView2 interface table"
+python3 host/windows/check_interfaces.py host/src/platform/webview2_api.hpp \
+  "${LANXI_WEBVIEW2_TABLE:-$root/../shared/reference/webview2-interfaces.json}"
 
 step "Brotli sources"
 host/windows/fetch-brotli.sh "$windows/brotli"

@@ -22,6 +22,8 @@ threads=${THREADS:-2}
 engines=${ENGINES:-sqlite postgresql}
 password=Bench-Pass-2026
 bench_dir=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=lib.sh
+. "$bench_dir/lib.sh"
 
 work=$(mktemp -d /tmp/lanxi-bench.XXXXXX)
 chmod 755 "$work"
@@ -37,16 +39,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
-}
 
-json_field() {  # json_field 'data.token' < body
-  python3 -c 'import json,sys
-v=json.load(sys.stdin)
-for k in sys.argv[1].split("."): v=v[k]
-print(v)' "$1"
-}
 
 start_server() {  # start_server <database-url> <data-dir>
   port=$(free_port)
@@ -60,18 +53,7 @@ start_server() {  # start_server <database-url> <data-dir>
   echo "bench: server did not start" >&2; cat "$2.log" >&2; exit 1
 }
 
-stop_server() {
-  kill "$server_pid"; wait "$server_pid" 2>/dev/null || true; server_pid=""
-}
 
-sign_in() {
-  local base=http://127.0.0.1:$port/api/v1 key code
-  key=$(curl -fs "$base/pub/captcha/get" | json_field data.key)
-  code=$(curl -fs "$base/test/captcha?key=$key" | json_field data.code)
-  curl -fs -H 'Content-Type: application/json' -X POST "$base/system/login" \
-    -d "{\"username\":\"admin\",\"password\":\"$password\",\"verifyCode\":\"$code\",\"verifyKey\":\"$key\"}" |
-    json_field data.token
-}
 
 # name | path and query | least expected total (empty: not checked)
 operations() {

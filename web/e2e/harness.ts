@@ -71,7 +71,17 @@ function launch(name: string, args: string[], env: NodeJS.ProcessEnv): ChildProc
     'data',
     (b: Buffer) => process.env.LANXI_E2E_VERBOSE && process.stdout.write(prefix + b),
   );
-  child.stderr?.on('data', (b: Buffer) => process.stderr.write(prefix + b));
+  // The order server writes a line per request; those show only with LANXI_E2E_VERBOSE, the
+  // rest (errors, start-up) always.
+  let partial = '';
+  child.stderr?.on('data', (b: Buffer) => {
+    const lines = (partial + b.toString()).split('\n');
+    partial = lines.pop() ?? '';
+    for (const line of lines) {
+      const perRequest = line.startsWith('time=') && line.includes(' id=');
+      if (!perRequest || process.env.LANXI_E2E_VERBOSE) process.stderr.write(`${prefix}${line}\n`);
+    }
+  });
   // scripts/e2e.sh kills whatever is listed here when the run ends, however it ends.
   if (process.env.LANXI_E2E_STATE && child.pid) {
     appendFileSync(join(process.env.LANXI_E2E_STATE, 'pids'), `${child.pid}\n`);

@@ -6,6 +6,7 @@
 #include "platform/cookie_bridge.hpp"
 #include "platform/gobject_ptr.hpp"
 #include "platform/navigation.hpp"
+#include "platform/notifications.hpp"
 #include "platform/platform.hpp"
 #include "platform/scheme_handler.hpp"
 
@@ -139,6 +140,7 @@ Shell::Shell(const app::AppContext& app, const Profile& profile, ShellOptions op
   handle_downloads(parts_->context.get(), parts_->window, options.choose_save_location);
   handle_printing(parts_->view, parts_->window, options.print);
   route_external_navigation(parts_->view, parts_->window);
+  handle_notifications(parts_->context.get(), parts_->view, parts_->window, app.origin());
 }
 
 Shell::~Shell() {

@@ -21,6 +21,7 @@
 #include "platform/webview2_downloads.hpp"
 #include "platform/webview2_loader.hpp"
 #include "platform/webview2_options.hpp"
+#include "platform/webview2_permissions.hpp"
 #include "platform/win32_com.hpp"
 #include "store/resolver.hpp"
 
@@ -346,6 +347,15 @@ void MainWindow::configure(ICoreWebView2* view) {
               open_in_browser(uri.view());
             }
             return S_OK;
+          })
+          .get(),
+      &token);
+
+  // Desktop notifications for our own origin only; other permissions as the runtime decides.
+  view->add_PermissionRequested(
+      make_handler<ICoreWebView2PermissionRequestedEventHandler>(
+          [this](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
+            return answer_permission_request(args, context_.origin());
           })
           .get(),
       &token);

@@ -20,6 +20,14 @@ struct EventToken {
 
 enum WebResourceContext : int { kWebResourceContextAll = 0 };
 
+// COREWEBVIEW2_PERMISSION_KIND and COREWEBVIEW2_PERMISSION_STATE, the values we use.
+enum PermissionKind : int { kPermissionKindNotifications = 4 };
+enum PermissionState : int {
+  kPermissionStateDefault = 0,
+  kPermissionStateAllow = 1,
+  kPermissionStateDeny = 2,
+};
+
 struct ICoreWebView2;
 struct ICoreWebView2Controller;
 struct ICoreWebView2Environment;
@@ -27,6 +35,7 @@ struct ICoreWebView2Deferral;
 struct ICoreWebView2DownloadStartingEventArgs;
 struct ICoreWebView2NavigationStartingEventArgs;
 struct ICoreWebView2NewWindowRequestedEventArgs;
+struct ICoreWebView2PermissionRequestedEventArgs;
 struct ICoreWebView2WebMessageReceivedEventArgs;
 struct ICoreWebView2WebResourceRequestedEventArgs;
 struct ICoreWebView2WebResourceResponse;
@@ -68,6 +77,14 @@ struct ICoreWebView2NewWindowRequestedEventHandler : IUnknown {
   using Signature = HRESULT(ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*);
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                            ICoreWebView2NewWindowRequestedEventArgs* args) = 0;
+};
+
+struct ICoreWebView2PermissionRequestedEventHandler : IUnknown {
+  static constexpr IID iid = {
+      0x15e1c6a3, 0xc72a, 0x4df3, {0x91, 0xd7, 0xd0, 0x97, 0xfb, 0xec, 0x6b, 0xfd}};
+  using Signature = HRESULT(ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs*);
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2PermissionRequestedEventArgs* args) = 0;
 };
 
 struct ICoreWebView2WebMessageReceivedEventHandler : IUnknown {
@@ -207,7 +224,8 @@ struct ICoreWebView2 : IUnknown {
   virtual void unused_remove_FrameNavigationCompleted() = 0;
   virtual void unused_add_ScriptDialogOpening() = 0;
   virtual void unused_remove_ScriptDialogOpening() = 0;
-  virtual void unused_add_PermissionRequested() = 0;
+  virtual HRESULT STDMETHODCALLTYPE add_PermissionRequested(
+      ICoreWebView2PermissionRequestedEventHandler* handler, EventToken* token) = 0;
   virtual void unused_remove_PermissionRequested() = 0;
   virtual void unused_add_ProcessFailed() = 0;
   virtual void unused_remove_ProcessFailed() = 0;
@@ -300,6 +318,16 @@ struct ICoreWebView2NewWindowRequestedEventArgs : IUnknown {
   virtual void unused_put_NewWindow() = 0;
   virtual void unused_get_NewWindow() = 0;
   virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;
+};
+
+struct ICoreWebView2PermissionRequestedEventArgs : IUnknown {
+  static constexpr IID iid = {
+      0x973ae2ef, 0xff18, 0x4894, {0x8f, 0xb2, 0x3c, 0x75, 0x8f, 0x04, 0x68, 0x10}};
+  virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_PermissionKind(PermissionKind* kind) = 0;
+  virtual void unused_get_IsUserInitiated() = 0;
+  virtual void unused_get_State() = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_State(PermissionState state) = 0;
 };
 
 struct ICoreWebView2WebMessageReceivedEventArgs : IUnknown {

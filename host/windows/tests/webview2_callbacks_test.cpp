@@ -13,6 +13,7 @@
 #include "platform/webview2_api.hpp"
 #include "platform/webview2_cookies.hpp"
 #include "platform/webview2_options.hpp"
+#include "platform/webview2_permissions.hpp"
 #include "platform/win32_com.hpp"
 
 namespace lanxi::platform {
@@ -108,6 +109,69 @@ TEST(EnvironmentOptions, RefusesANullSchemeRegistration) {
   CoTaskMemFree(listed);
 }
 
+// A permission request as the runtime hands it over; it records the state it is given.
+class FakePermissionRequest final
+    : public win32::ComObject<ICoreWebView2PermissionRequestedEventArgs> {
+ public:
+  FakePermissionRequest(LPCWSTR uri, int kind) : uri_(uri), kind_(kind) {}
+
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+    if (!uri_) return E_FAIL;
+    *uri = win32::co_task_copy(uri_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_PermissionKind(PermissionKind* kind) override {
+    *kind = static_cast<PermissionKind>(kind_);
+    return S_OK;
+  }
+  void unused_get_IsUserInitiated() override { std::abort(); }
+  void unused_get_State() override { std::abort(); }
+  HRESULT STDMETHODCALLTYPE put_State(PermissionState state) override {
+    states.push_back(state);
+    return S_OK;
+  }
+
+  std::vector<PermissionState> states;
+
+ private:
+  LPCWSTR uri_;
+  int kind_;
+};
+
+// COREWEBVIEW2_PERMISSION_KIND: 1 microphone, 2 camera, 3 geolocation, 4 notifications,
+// 6 clipboard read.
+TEST(PermissionRequested, NotificationsOnlyForTheOwnOrigin) {
+  struct Case {
+    LPCWSTR uri;  // null: the address cannot be read
+    int kind;
+    std::vector<PermissionState> expected;  // empty: left to the runtime
+  };
+  const std::vector<Case> cases = {
+      {L"lanxi://localhost/", 4, {kPermissionStateAllow}},
+      {L"lanxi://localhost/orders/ok?id=7", 4, {kPermissionStateAllow}},
+      {L"https://example.org/", 4, {kPermissionStateDeny}},
+      {L"http://127.0.0.1:8903/notify.html", 4, {kPermissionStateDeny}},
+      {L"lanxi://localhost.example.org/", 4, {kPermissionStateDeny}},
+      {L"lanxi://elsewhere/index.html", 4, {kPermissionStateDeny}},
+      {L"", 4, {kPermissionStateDeny}},
+      {nullptr, 4, {kPermissionStateDeny}},
+      {L"lanxi://localhost/", 1, {}},
+      {L"lanxi://localhost/", 2, {}},
+      {L"https://example.org/", 3, {}},
+      {L"lanxi://localhost/", 6, {}},
+  };
+  for (const Case& c : cases) {
+    const auto request = win32::make_com<FakePermissionRequest>(c.uri, c.kind);
+    const auto handler = win32::make_handler<ICoreWebView2PermissionRequestedEventHandler>(
+        [](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
+          return answer_permission_request(args, "lanxi://localhost");
+        });
+    EXPECT_EQ(handler->Invoke(nullptr, request.get()), S_OK);
+    EXPECT_EQ(request->states, c.expected)
+        << (c.uri ? win32::narrow(c.uri) : "(null)") << " " << c.kind;
+  }
+}
+
 // A web message; it counts how often the bridge looked at it.
 class FakeMessage final : public win32::ComObject<ICoreWebView2WebMessageReceivedEventArgs> {
  public:
@@ -171,6 +235,10 @@ class FakeView final : public win32::ComObject<ICoreWebView2> {
   HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR, WebResourceContext) override {
     std::abort();
   }
+  HRESULT STDMETHODCALLTYPE add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler*,
+                                                    EventToken*) override {
+    std::abort();
+  }
 #define LANXI_UNUSED(name) \
   void unused_##name() override { std::abort(); }
   LANXI_UNUSED(get_Source)
@@ -189,7 +257,6 @@ class FakeView final : public win32::ComObject<ICoreWebView2> {
   LANXI_UNUSED(remove_FrameNavigationCompleted)
   LANXI_UNUSED(add_ScriptDialogOpening)
   LANXI_UNUSED(remove_ScriptDialogOpening)
-  LANXI_UNUSED(add_PermissionRequested)
   LANXI_UNUSED(remove_PermissionRequested)
   LANXI_UNUSED(add_ProcessFailed)
   LANXI_UNUSED(remove_ProcessFailed)

@@ -12,6 +12,8 @@
 # TLS_IDLE (1000), TLS_SLOW_HEAD (200).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../lib.sh
+. "$here/../lib.sh"
 root=$(cd "$here/../../.." && pwd)
 build=${LANXI_BUILD_DIR:-$root/build}
 case $build in /*) ;; *) build=$root/$build ;; esac
@@ -37,7 +39,7 @@ openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout "$w
   -out "$work/cert.pem" -days 2 -subj /CN=localhost >/dev/null 2>&1
 
 start_server() {  # start_server [extra flags…]
-  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  port=$(free_port)
   LANXI_SEED_PASSWORD=$password "$server_bin" --data-dir "$work/data" \
     --listen "127.0.0.1:$port" --test-hooks "$@" >"$work/server.log" 2>&1 &
   server_pid=$!
@@ -52,27 +54,8 @@ start_server() {  # start_server [extra flags…]
   exit 1
 }
 
-stop_server() {
-  kill "$server_pid"
-  wait "$server_pid" 2>/dev/null || true
-  server_pid=""
-}
 
-json_field() {
-  python3 -c 'import json,sys
-v=json.load(sys.stdin)
-for k in sys.argv[1].split("."): v=v[k]
-print(v)' "$1"
-}
 
-sign_in() {
-  local base=$scheme://127.0.0.1:$port/api/v1 key code
-  key=$(curl -kfs "$base/pub/captcha/get" | json_field data.key)
-  code=$(curl -kfs "$base/test/captcha?key=$key" | json_field data.code)
-  curl -kfs -H 'Content-Type: application/json' -X POST "$base/system/login" \
-    -d "{\"username\":\"admin\",\"password\":\"$password\",\"verifyCode\":\"$code\",\"verifyKey\":\"$key\"}" |
-    json_field data.token
-}
 
 small_call() {  # small_call <connections> <threads>
   LANXI_BENCH_TOKEN=$token wrk -t"$2" -c"$1" -d"${seconds}s" --timeout 30s --latency \
@@ -103,7 +86,6 @@ flood() {  # flood <name> <idle> <slow-head> <slow-body> [--tls]
   echo "-- slow connections, lifetime and answers: $(cat "$work/flood.json")"
 }
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$server_pid/stat"; }
 
 start_server
 token=$(sign_in)

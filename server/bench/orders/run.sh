@@ -23,6 +23,8 @@
 # binaries (with pgbench).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../lib.sh
+. "$here/../lib.sh"
 root=$(cd "$here/../../.." && pwd)
 build=${LANXI_BUILD_DIR:-$root/build}
 case $build in /*) ;; *) build=$root/$build ;; esac
@@ -76,9 +78,6 @@ cpu_ticks() {
   echo "$total"
 }
 
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
-}
 
 # Prints the median of its numbers and their range ("lowest–highest").
 spread() {
@@ -174,7 +173,7 @@ run_engine() {
   printf '%-34s %9s %9s %8s %8s %6s %9s %13s %9s %6s %8s %13s %6s\n' scenario total req/s \
     p50_ms p99_ms errors one_ms one_spread direct_ms ratio cpu_ms cpu_spread ratio
   while read -r index account path; do
-    local name total result one direct ratio before after requests cpu cpu_ratio
+    local name total result one one_spread direct ratio before after requests cpu cpu_spread cpu_ratio
     name=$(python3 "$here/scenarios.py" name "$index")
     [[ $name == *"${LANXI_BENCH_ONLY:-}"* ]] || continue
     path=$(cd "$here" && python3 direct.py path "$target" "$store1" "$index")

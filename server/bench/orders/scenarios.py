@@ -112,21 +112,22 @@ def order_scenarios():
 
 
 def history_scenarios():
-    """One order's history as its store reads it: the order in the store's scope, then its events
-    (ORDER_KEY: the order's key, looked up by its number)."""
+    """One order's history as its store reads it: the order in the store's scope joined to its
+    events, in one statement (ORDER_KEY: the order's key, looked up by its number)."""
     out = []
+    columns = ", ".join("e.%s AS %s" % (c, c) for c in (
+        "id", "event_time", "action", "status", "user_name", "nick_name", "dept_name", "reason",
+        "from_key", "from_order_id", "changes"))
     for kind, label in KINDS:
         number = "%s%09d" % (NUMBER_PREFIX[kind], HISTORY_ORDER)
         out.append({"name": "%s: one order's history" % label, "account": "store1",
                     "path": "/api/v1/order/%s/history?id=ORDER_KEY" % kind,
                     "key": "SELECT id FROM %s_order WHERE order_id = '%s'" % (kind, number),
                     "probes": [],
-                    "sql": ["SELECT id FROM %s_order WHERE id = ORDER_KEY AND status <> 'deleted' "
-                            "AND dept_id = STORE1_DEPT" % kind,
-                            "SELECT id, event_time, action, status, user_name, nick_name, "
-                            "dept_name, reason, from_key, from_order_id, changes FROM order_event "
-                            "WHERE kind = '%s' AND order_key = ORDER_KEY ORDER BY event_time, id"
-                            % kind]})
+                    "sql": ["SELECT %s FROM (SELECT id FROM %s_order WHERE id = ORDER_KEY AND "
+                            "status <> 'deleted' AND dept_id = STORE1_DEPT) o LEFT JOIN "
+                            "order_event e ON e.kind = '%s' AND e.order_key = o.id ORDER BY "
+                            "e.event_time, e.id" % (columns, kind, kind)]})
     return out
 
 

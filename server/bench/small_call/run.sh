@@ -10,6 +10,8 @@
 # figures over the base's.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../lib.sh
+. "$here/../lib.sh"
 root=$(cd "$here/../../.." && pwd)
 absolute() { case $1 in /*) echo "$1" ;; *) echo "$root/$1" ;; esac; }
 new_bin=$(absolute "${LANXI_BUILD_DIR:-$root/build}")/bin/lanxi-order-server
@@ -31,15 +33,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-json_field() {
-  python3 -c 'import json,sys
-v=json.load(sys.stdin)
-for k in sys.argv[1].split("."): v=v[k]
-print(v)' "$1"
-}
 
 start_server() { # start_server PROGRAM NAME
-  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  port=$(free_port)
   rm -rf "$work/$2"
   LANXI_SEED_PASSWORD=$password "$1" --data-dir "$work/$2" --listen "127.0.0.1:$port" \
     --test-hooks >"$work/$2.out" 2>"$work/$2.err" &
@@ -53,22 +49,8 @@ start_server() { # start_server PROGRAM NAME
   exit 1
 }
 
-stop_server() {
-  kill "$server_pid"
-  wait "$server_pid" 2>/dev/null || true
-  server_pid=""
-}
 
-sign_in() {
-  local base=http://127.0.0.1:$port/api/v1 key code
-  key=$(curl -fs "$base/pub/captcha/get" | json_field data.key)
-  code=$(curl -fs "$base/test/captcha?key=$key" | json_field data.code)
-  curl -fs -H 'Content-Type: application/json' -X POST "$base/system/login" \
-    -d "{\"username\":\"admin\",\"password\":\"$password\",\"verifyCode\":\"$code\",\"verifyKey\":\"$key\"}" |
-    json_field data.token
-}
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$server_pid/stat"; }
 
 # run_one PROGRAM NAME: one measured run; appends "NAME req/s p50_ms p99_ms cpu_ms" to results.
 run_one() {

@@ -18,30 +18,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using testing::Client;
 using testing::raw_connection;
+using testing::read_answer;
 using testing::TestServer;
 
 const std::string kCaptcha = "GET /api/v1/pub/captcha/get HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 
 void send_text(int fd, const std::string& text) {
   ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
-}
-
-// Reads one answer (head and a body of Content-Length bytes); "" when the connection ends or
-// the read times out first.
-std::string read_answer(int fd) {
-  std::string got;
-  char buffer[4096];
-  for (;;) {
-    const std::size_t end = got.find("\r\n\r\n");
-    if (end != std::string::npos) {
-      const std::size_t at = got.find("Content-Length: ");
-      const std::size_t length = at < end ? std::stoul(got.substr(at + 16)) : 0;
-      if (got.size() >= end + 4 + length) return got;
-    }
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) return {};
-    got.append(buffer, static_cast<std::size_t>(n));
-  }
 }
 
 // Everything the server sends until it closes the connection, and whether it did close it

@@ -90,19 +90,9 @@ int send_get(int port, const std::string& path) {
 
 // The body of the answer, or "" when none comes within the connection's read time-out (10 s).
 std::string answer_body(int fd) {
-  std::string got;
-  char buffer[1024];
-  for (;;) {
-    const std::size_t end = got.find("\r\n\r\n");
-    if (end != std::string::npos) {
-      const std::size_t at = got.find("Content-Length: ");
-      const std::size_t length = at < end ? std::stoul(got.substr(at + 16)) : 0;
-      if (got.size() >= end + 4 + length) return got.substr(end + 4, length);
-    }
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) return {};
-    got.append(buffer, static_cast<std::size_t>(n));
-  }
+  const std::string answer = testing::read_answer(fd);
+  const std::size_t end = answer.find("\r\n\r\n");
+  return end == std::string::npos ? std::string() : answer.substr(end + 4);
 }
 
 TEST(Listener, RequestsHoldingEveryLoopThreadLeaveOthersServed) {

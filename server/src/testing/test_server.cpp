@@ -258,4 +258,20 @@ int raw_connection(int port, const char* source, int timeout_seconds) {
   return fd;
 }
 
+std::string read_answer(int fd) {
+  std::string got;
+  char buffer[4096];
+  for (;;) {
+    const std::size_t end = got.find("\r\n\r\n");
+    if (end != std::string::npos) {
+      const std::size_t at = got.find("Content-Length: ");
+      const std::size_t length = at < end ? std::stoul(got.substr(at + 16)) : 0;
+      if (got.size() >= end + 4 + length) return got;
+    }
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return {};
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 }  // namespace lanxi::testing

@@ -133,4 +133,8 @@ Answer answer_of(const httplib::Result& result);
 // -1 when it cannot connect.
 int raw_connection(int port, const char* source = nullptr, int timeout_seconds = 10);
 
+// Reads one answer off a raw connection (head and a body of Content-Length bytes); "" when the
+// connection ends or the read times out first.
+std::string read_answer(int fd);
+
 }  // namespace lanxi::testing

@@ -86,16 +86,13 @@ std::string changedFields(std::span<const FieldSpec> fields, const db::Row& befo
   return changes.dump();
 }
 
-util::JsonText eventList(db::Connection& db, OrderKind kind, std::int64_t orderKey,
-                         std::int64_t& count) {
-  const db::Rows rows = db.query(
-      "SELECT id, event_time, action, status, user_name, nick_name, dept_name, reason, from_key, "
-      "from_order_id, changes FROM order_event WHERE kind = ? AND order_key = ? "
-      "ORDER BY event_time, id",
-      {kindName(kind), orderKey});
+util::JsonText writeEvents(const db::Rows& rows, std::int64_t& count) {
   util::JsonText out;
   out.begin_array();
+  count = 0;
   for (const db::Row& row : rows) {
+    if (row.is_null("id")) continue;
+    ++count;
     out.begin_object();
     out.key("id").value(row.i64("id"));
     out.key("time").value(row.str("event_time"));
@@ -119,7 +116,6 @@ util::JsonText eventList(db::Connection& db, OrderKind kind, std::int64_t orderK
     out.end_object();
   }
   out.end_array();
-  count = static_cast<std::int64_t>(rows.size());
   return out;
 }
 

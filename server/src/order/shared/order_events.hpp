@@ -67,8 +67,15 @@ void recordEvent(db::Connection& db, OrderKind kind, std::int64_t orderKey, cons
 std::string changedFields(std::span<const FieldSpec> fields, const db::Row& before,
                           const RecordValues& after, const std::string& orderIdAfter);
 
-// Every event of one order, oldest first, as the history operation's `list`.
-util::JsonText eventList(db::Connection& db, OrderKind kind, std::int64_t orderKey,
-                         std::int64_t& count);
+// The columns of order_event (as `e`) that writeEvents reads, for a query joining it.
+inline constexpr std::string_view kEventColumns =
+    "e.id AS id, e.event_time AS event_time, e.action AS action, e.status AS status, "
+    "e.user_name AS user_name, e.nick_name AS nick_name, e.dept_name AS dept_name, "
+    "e.reason AS reason, e.from_key AS from_key, e.from_order_id AS from_order_id, "
+    "e.changes AS changes";
+
+// The events of `rows` (read with kEventColumns, in history order) as the history's list; rows
+// without an event (a NULL key of an outer join) are left out. `count` is their number.
+util::JsonText writeEvents(const db::Rows& rows, std::int64_t& count);
 
 }  // namespace lanxi::order

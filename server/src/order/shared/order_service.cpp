@@ -256,10 +256,23 @@ http::Reply listOrders(http::Context& ctx, const KindSpec& spec) {
 }
 
 http::Reply orderHistory(http::Context& ctx, const KindSpec& spec) {
-  const std::int64_t id = ctx.query_int("id");
-  if (!findVisible(ctx.db, spec, ctx.user(), id, "id")) throw Refusal(kNotFound);
+  // The order as the caller may see it, joined to its events in one statement: no row at all
+  // when the order is not visible. The events are one range of their index, in history order.
+  const ScopeCondition scope = scopeOf(ctx.user());
+  db::Params params{ctx.query_int("id")};
+  std::string visible = "SELECT id FROM " + table(spec) + " WHERE id = ? AND status <> 'deleted'";
+  if (!scope.sql.empty()) {
+    visible += " AND " + scope.sql;
+    params.insert(params.end(), scope.params.begin(), scope.params.end());
+  }
+  params.emplace_back(kindName(spec.kind));
+  const db::Rows rows = ctx.db.query("SELECT " + std::string(kEventColumns) + " FROM (" + visible +
+                                         ") o LEFT JOIN order_event e ON e.kind = ? AND "
+                                         "e.order_key = o.id ORDER BY e.event_time, e.id",
+                                     params);
+  if (rows.empty()) throw Refusal(kNotFound);
   std::int64_t count = 0;
-  const util::JsonText list = eventList(ctx.db, spec.kind, id, count);
+  const util::JsonText list = writeEvents(rows, count);
   return http::page("list", list, count);
 }
 

@@ -1,0 +1,32 @@
+# Shell helpers the benchmarks share; sourced, not run. They use the caller's `port`,
+# `password` and `server_pid` (and `scheme`, http unless set).
+
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+}
+
+json_field() {  # json_field 'data.token' < body
+  python3 -c 'import json,sys
+v=json.load(sys.stdin)
+for k in sys.argv[1].split("."): v=v[k]
+print(v)' "$1"
+}
+
+# Signs in as admin with a captcha read through the test hooks; prints the token.
+sign_in() {
+  local base=${scheme:-http}://127.0.0.1:$port/api/v1 key code
+  key=$(curl -kfs "$base/pub/captcha/get" | json_field data.key)
+  code=$(curl -kfs "$base/test/captcha?key=$key" | json_field data.code)
+  curl -kfs -H 'Content-Type: application/json' -X POST "$base/system/login" \
+    -d "{\"username\":\"admin\",\"password\":\"$password\",\"verifyCode\":\"$code\",\"verifyKey\":\"$key\"}" |
+    json_field data.token
+}
+
+stop_server() {
+  kill "$server_pid"
+  wait "$server_pid" 2>/dev/null || true
+  server_pid=""
+}
+
+# CPU time (clock ticks) the server has used so far.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$server_pid/stat"; }
