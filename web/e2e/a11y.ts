@@ -26,6 +26,12 @@ export const NAMED_COLOURS: readonly [string, string][] = [
   ['#ffffff', '#e6a23c'],
   ['#ffffff', '#f56c6c'],
   ['#909399', '#f4f4f5'],
+  // Finished steps of the order forms' step bars (success), the forms' error messages (danger).
+  ['#67c23a', '#ffffff'],
+  ['#f56c6c', '#ffffff'],
+  // The partner form's eye banners: success and primary text on their 8 % grounds.
+  ['#67c23a', '#f3faef'],
+  ['#409eff', '#f0f7ff'],
   // The active menu item (primary) on the menu background #354E67 and on the three order
   // menu tints over it.
   ['#409eff', '#354e67'],

@@ -1,6 +1,7 @@
 // axe-core's WCAG 2.1 A/AA rules over the sign-in page, every menu page of each seeded role,
-// the order forms and the dialogs, drawers and lock screen: no critical or serious finding but
-// the colours the design names.
+// the order forms, the personal centre and the dialogs, drawers and lock screen: no critical or
+// serious finding but the colours the design names. (Every step of the order forms, filled in,
+// is checked by keyboard.e2e.ts on its way through.)
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { axeFindings, type Finding } from './a11y';
@@ -156,14 +157,31 @@ describe('accessibility (axe-core, WCAG 2.1 A/AA)', () => {
     expectClean();
   });
 
-  it('the lock screen, the settings drawer and the personal centre', async () => {
+  it('the personal centre and its password dialog, the drawers and the lock screen', async () => {
     await signIn(page, 'admin');
     await page.goto('/personal');
     await settle();
     await check('/personal');
+    await checkDialog('password dialog', () =>
+      page.getByRole('button', { name: '立即修改' }).click(),
+    );
+    // The top bar's layout icon is a button of the keyboard: Enter opens the drawer, and the
+    // focus is back on the icon once Escape has closed it.
+    const layout = page.getByRole('button', { name: '布局配置' });
     await checkDialog(
       'settings drawer',
-      () => page.locator('.layout-navbars-breadcrumb-user-icon').nth(2).click(),
+      async () => {
+        await layout.focus();
+        await page.keyboard.press('Enter');
+      },
+      '.el-drawer',
+    );
+    await expect.poll(() => layout.evaluate((el) => el === document.activeElement)).toBe(true);
+    await page.goto('/monitor/operLog');
+    await settle();
+    await checkDialog(
+      'operation log drawer',
+      () => page.locator('tr.el-table__row').first().getByRole('button', { name: '详情' }).click(),
       '.el-drawer',
     );
     await page.evaluate(() => {
@@ -174,9 +192,17 @@ describe('accessibility (axe-core, WCAG 2.1 A/AA)', () => {
       );
     });
     await page.reload();
-    await page.locator('.layout-lock-screen-date').waitFor();
+    const panel = page.getByRole('button', { name: '上滑解锁' });
+    await panel.waitFor();
     await settle();
     await check('lock screen');
+    // The clock panel has the focus; Enter slides it away and the password field takes it.
+    await expect.poll(() => panel.evaluate((el) => el === document.activeElement)).toBe(true);
+    await page.keyboard.press('Enter');
+    const unlock = page.getByPlaceholder('请输入密码');
+    await expect.poll(() => unlock.evaluate((el) => el === document.activeElement)).toBe(true);
+    await settle();
+    await check('lock screen (unlock box)');
     expectClean();
   });
 });

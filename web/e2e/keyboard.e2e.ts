@@ -1,10 +1,13 @@
 // Order entry with the keyboard alone: a store enters a complete order of each kind without a
-// mouse event (Enter from field to field and step to step, arrows in the lists, Space on the
-// switches), and the focus returns to a row's button after the dialog it opened closes.
+// mouse event (Tab to the tile, Enter from field to field and step to step, arrows in the
+// lists, Space on the switches), axe-core checks every step on the way, and in each order list
+// Ctrl+F or "/" reaches the search field and the focus returns to a row's button after the
+// dialog it opened closes.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
+import { axeFindings, type Finding } from './a11y';
 import { apiToken, launchBrowser, newPage, signIn, toasts } from './harness';
-import { closeReminder, ordersOf, SLOW } from './orderPages';
+import { ordersOf, SLOW } from './orderPages';
 
 const stamp = Date.now() % 100000;
 
@@ -73,18 +76,28 @@ async function pickWithArrows(text: string) {
 /**
  * Enters the dialog's fields in the order Enter leads through them, typing or choosing the
  * value given for each (by step, then `data-field` or label) and passing over the others,
- * until the dialog closes.
+ * until the dialog closes. Each step is checked by axe-core when it is reached; the findings
+ * come back by step.
  */
-async function enterByKeyboard(dialog: Locator, steps: Record<string, Record<string, string>>) {
+async function enterByKeyboard(
+  dialog: Locator,
+  steps: Record<string, Record<string, string>>,
+): Promise<Record<string, Finding[]>> {
   const done = new Set<string>();
+  const findings: Record<string, Finding[]> = {};
   for (let i = 0; i < 120; i++) {
-    if (!(await dialog.isVisible())) return;
+    if (!(await dialog.isVisible())) return findings;
     const step = await dialog.locator('.el-step__title.is-process').innerText();
+    if (!(step in findings)) {
+      // The step's transition ends before the rules read colours.
+      await page.waitForTimeout(300);
+      findings[step] = await axeFindings(page);
+    }
     const { inside, key, kind } = await focused();
     // Submitted: the focus is back where the dialog was opened from while it fades out.
     if (!inside) {
       await dialog.waitFor({ state: 'hidden' });
-      return;
+      return findings;
     }
     const value = steps[step]?.[key];
     if (value !== undefined && !done.has(`${step}/${key}`)) {
@@ -118,11 +131,41 @@ async function enterByKeyboard(dialog: Locator, steps: Record<string, Record<str
   );
 }
 
-/** Focuses a control by script (no pointer) and presses Enter on it. */
+/** Presses Tab until the control has the focus. */
+async function tabTo(target: Locator) {
+  await target.waitFor();
+  const handle = await target.elementHandle();
+  for (let i = 0; i < 400; i++) {
+    if (await handle!.evaluate((el) => el === document.activeElement)) return;
+    await page.keyboard.press('Tab');
+  }
+  throw new Error(`Tab does not reach ${target}`);
+}
+
+/** Tabs to the control and presses Enter on it. */
 async function activate(target: Locator) {
-  await target.focus();
+  await tabTo(target);
   await page.keyboard.press('Enter');
 }
+
+/** Goes to an order list and closes its pending-orders reminder, if it shows one, by keys. */
+async function openList(path: string) {
+  await page.goto(path);
+  await page.locator('.el-table__body tr.el-table__row').first().waitFor();
+  await page.waitForLoadState('networkidle');
+  const box = page.locator('.el-message-box', { hasText: '待处理订单提醒' });
+  if (await box.isVisible()) {
+    await activate(box.getByRole('button', { name: '我知道了' }));
+    await box.waitFor({ state: 'hidden' });
+  }
+}
+
+/** Where the order lists are: path, the shortcut tried there, and the first search field. */
+const LISTS: [string, string, string][] = [
+  ['/order/okglassOrder', 'Control+f', '请输入客户姓名'],
+  ['/order/tiantongOrder', '/', '请输入客户姓名'],
+  ['/order/customLensOrder', 'Control+f', '请输入客户姓名'],
+];
 
 async function chooser() {
   await page.goto('/order/addOkglassOrder');
@@ -138,7 +181,7 @@ describe('keyboard-first order entry', () => {
       await activate(page.locator('.product-tile[data-design="afd"] button'));
       const dialog = page.locator('.okglass-order-dialog');
       await dialog.waitFor();
-      await enterByKeyboard(dialog, {
+      const findings = await enterByKeyboard(dialog, {
         基本信息: {
           姓名: customer,
           age: '12',
@@ -159,6 +202,13 @@ describe('keyboard-first order entry', () => {
         定制调整: { ozd: '6.2' },
         其他信息: { AFD: '3档', 备注: '键盘录入' },
       });
+      expect(findings).toEqual({
+        基本信息: [],
+        处方参数: [],
+        订镜参数: [],
+        定制调整: [],
+        其他信息: [],
+      });
       const [order] = await ordersOf<{ eyeSide: string; notes: string; afdLevel?: string }>(
         await apiToken('store1'),
         'okglass',
@@ -177,7 +227,7 @@ describe('keyboard-first order entry', () => {
       await activate(page.locator('.partner-tile[data-lens-type="优化环曲片"] button'));
       const dialog = page.locator('.tiantong-order-dialog');
       await dialog.waitFor();
-      await enterByKeyboard(dialog, {
+      const findings = await enterByKeyboard(dialog, {
         基本信息: {
           客户姓名: customer,
           手机号: `139${String(stamp).padStart(8, '0')}`,
@@ -200,6 +250,7 @@ describe('keyboard-first order entry', () => {
           ozd: '6.0',
         },
       });
+      expect(findings).toEqual({ 基本信息: [], '右眼 OD 参数': [], '左眼 OS 参数': [] });
       const [order] = await ordersOf<Record<string, unknown>>(
         await apiToken('store1'),
         'tiantong',
@@ -216,14 +267,14 @@ describe('keyboard-first order entry', () => {
       const customer = `键盘丙${stamp}`;
       await page.goto('/order/customLensProduct');
       // Tabs follow the arrow keys.
-      await page.getByRole('tab', { selected: true }).focus();
+      await tabTo(page.getByRole('tab', { selected: true }));
       const wanted = page.getByRole('tab', { name: '视清晰系列' });
       for (let i = 0; i < 10 && (await wanted.getAttribute('aria-selected')) !== 'true'; i++)
         await page.keyboard.press('ArrowRight');
       await activate(page.getByRole('button', { name: '视清晰-非球面' }));
       const dialog = page.locator('.custom-order-dialog');
       await dialog.waitFor();
-      await enterByKeyboard(dialog, {
+      const findings = await enterByKeyboard(dialog, {
         基本信息: { 客户姓名: customer, 包含右眼: 'off' },
         左眼参数: {
           leftEyeSphere: '-2.5',
@@ -233,6 +284,7 @@ describe('keyboard-first order entry', () => {
         },
         完成: { 备注: '键盘录入' },
       });
+      expect(findings).toEqual({ 基本信息: [], 左眼参数: [], 完成: [] });
       const [order] = await ordersOf<Record<string, unknown>>(
         await apiToken('store1'),
         'custom',
@@ -244,7 +296,7 @@ describe('keyboard-first order entry', () => {
   );
 
   it(
-    'Escape asks before closing a form with typed data; Ctrl+F reaches the search field',
+    'Escape asks before closing a form with typed data',
     async () => {
       await chooser();
       await activate(page.locator('.product-tile[data-design="afd"] button'));
@@ -264,20 +316,26 @@ describe('keyboard-first order entry', () => {
       await ask.waitFor();
       await activate(ask.getByRole('button', { name: '确定' }));
       await dialog.waitFor({ state: 'hidden' });
-
-      await page.goto('/order/okglassOrder');
-      await closeReminder(page);
-      await page.keyboard.press('Control+f');
-      await expect
-        .poll(() => page.evaluate(() => document.activeElement?.getAttribute('placeholder')))
-        .toBe('请输入客户姓名');
     },
     SLOW,
   );
 
-  it(
-    "the focus returns to the row's button after the dialog it opened closes",
-    async () => {
+  it.each(LISTS)(
+    '%s: %s reaches the search field',
+    async (path, keys, placeholder) => {
+      await openList(path);
+      await page.keyboard.press(keys);
+      await expect
+        .poll(() => page.evaluate(() => document.activeElement?.getAttribute('placeholder')))
+        .toBe(placeholder);
+    },
+    SLOW,
+  );
+
+  it.each(LISTS)(
+    "%s: the focus returns to the row's button after the dialog it opened closes",
+    async (path) => {
+      await openList(path);
       const button = page
         .locator('.el-table__body tr.el-table__row')
         .first()
