@@ -16,8 +16,9 @@ tls_pid=
 bus_pid=
 notifier_pid=
 other_pid=
+reader_pid=
 cleanup() {
-  for pid in $server_pid $tls_pid $notifier_pid $other_pid $bus_pid; do
+  for pid in $server_pid $tls_pid $notifier_pid $other_pid $reader_pid $bus_pid; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
@@ -68,15 +69,25 @@ start_tls_server() {
   exit 1
 }
 
-# The notifications scenario's desktop: a private session bus with a recording notification
-# service on it, and a page of another origin on loopback.
-other_port=8903
-start_notification_desktop() {
+# A private session bus for one scenario, in DBUS_SESSION_BUS_ADDRESS until it is stopped.
+start_session_bus() {
   local address
   address=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=3 \
     3>"$work/bus.pid" | head -n 1)
   bus_pid=$(cat "$work/bus.pid")
   export DBUS_SESSION_BUS_ADDRESS=$address
+}
+stop_session_bus() {
+  kill "$bus_pid"
+  bus_pid=
+  unset DBUS_SESSION_BUS_ADDRESS
+}
+
+# The notifications scenario's desktop: a private session bus with a recording notification
+# service on it, and a page of another origin on loopback.
+other_port=8903
+start_notification_desktop() {
+  start_session_bus
   /usr/bin/python3 host/tests/smoke/notification_service.py "$work/notifications.jsonl" \
     >"$work/notifier.out" 2>&1 &
   notifier_pid=$!
@@ -92,10 +103,11 @@ start_notification_desktop() {
   exit 1
 }
 stop_notification_desktop() {
-  kill "$notifier_pid" "$other_pid" "$bus_pid"
+  kill "$notifier_pid" "$other_pid"
   wait "$notifier_pid" "$other_pid" 2>/dev/null || true # end by the signal
-  notifier_pid= other_pid= bus_pid=
-  unset DBUS_SESSION_BUS_ADDRESS LANXI_OTHER_ORIGIN
+  notifier_pid= other_pid=
+  stop_session_bus
+  unset LANXI_OTHER_ORIGIN
   # Exactly the one notification of our page reached the service, under the program's name.
   /usr/bin/python3 - "$work/notifications.jsonl" <<'CHECK' || exit 1
 import json, sys
@@ -107,6 +119,23 @@ print("notification service: 1 call recorded")
 CHECK
 }
 
+# The accessibility scenario's desktop: a private session bus, from which the program and the
+# stand-in screen reader reach the accessibility bus (started on demand by at-spi2-core's
+# launcher, which ends with the session bus).
+start_accessibility_desktop() {
+  start_session_bus
+  /usr/bin/python3 host/tests/smoke/accessibility_client.py 50 >"$work/reader.out" 2>&1 &
+  reader_pid=$!
+}
+stop_accessibility_desktop() {
+  local status=0
+  wait "$reader_pid" || status=$?
+  reader_pid=
+  stop_session_bus
+  cat "$work/reader.out"
+  [ "$status" -eq 0 ] || exit 1
+}
+
 step() { printf -- '-- host: %s\n' "$*"; }
 
 step "unit tests"
@@ -114,22 +143,25 @@ ctest --test-dir "$build" -L host --output-on-failure
 
 step "smoke scenarios under Xvfb"
 # The drafts and print scenarios sign in too, against the server the sign-in scenario started.
-for scenario in window:app cookies:fixture notifications:fixture signin:app drafts:app print:app tls:app; do
+for scenario in window:app cookies:fixture notifications:fixture accessibility:app signin:app drafts:app print:app tls:app; do
   name=${scenario%%:*}
   store=${scenario##*:}
   echo "scenario $name (store: $store)"
   if [ "$name" = signin ]; then start_server; fi
   if [ "$name" = tls ]; then start_tls_server; fi
   if [ "$name" = notifications ]; then start_notification_desktop; fi
+  if [ "$name" = accessibility ]; then start_accessibility_desktop; fi
   # -a picks a free display number; the X server and its auth file go away with xvfb-run.
   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
     "$build/bin/lanxi-host-driver" --store "$store" --profile "$work/profile-$name" \
     --root "$root" --out "$build" "host/tests/smoke/$name.scenario" 2>"$work/$name.log" || {
     grep -v 'a11y bus' "$work/$name.log" >&2 || true
+    if [ "$name" = accessibility ]; then cat "$work/reader.out" >&2; fi
     if [ -n "$server_pid" ]; then tail -n 40 "$work/server.log" >&2; fi
     exit 1
   }
   if [ "$name" = notifications ]; then stop_notification_desktop; fi
+  if [ "$name" = accessibility ]; then stop_accessibility_desktop; fi
 done
 kill "$server_pid"
 wait "$server_pid" || true # ends by the signal

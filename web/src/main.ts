@@ -11,6 +11,7 @@ import { pinia } from '@/stores';
 import { directive } from '@/directive';
 import { getOptionValue, selectDictLabel, useDict } from '@/utils/dict';
 import { getUpFileUrl, handleTree, parseTime } from '@/utils/common';
+import { watchControlNames } from '@/utils/controlNames';
 import { mittBus } from '@/utils/mitt';
 import SvgIcon from '@/components/svgIcon/index.vue';
 import { pruneDrafts } from '@/views/order/shared/drafts';
@@ -51,3 +52,4 @@ Object.assign(app.config.globalProperties, {
 });
 
 app.use(pinia).use(router).use(i18n).mount('#app');
+watchControlNames();

@@ -32,6 +32,7 @@ export default {
   },
   lockScreen: {
     swipe: 'Swipe up to unlock',
+    unlock: 'Unlock',
     placeholder: 'Enter your password',
     name: 'Administrator',
     wrongPassword: 'Wrong password, please try again',

@@ -33,6 +33,7 @@ export default {
   },
   lockScreen: {
     swipe: '上滑解锁',
+    unlock: '解锁',
     placeholder: '请输入密码',
     name: 'Administrator',
     wrongPassword: '密码错误，请重新输入',

@@ -32,6 +32,7 @@ export default {
   },
   lockScreen: {
     swipe: '上滑解鎖',
+    unlock: '解鎖',
     placeholder: '請輸入密碼',
     name: 'Administrator',
     wrongPassword: '密碼錯誤，請重新輸入',

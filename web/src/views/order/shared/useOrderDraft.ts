@@ -6,6 +6,7 @@
 //   // a save that succeeded:            draft.saved();
 //   // a save that failed:               draft.keep();
 //   // the dialog closed without saving: draft.closed();
+//   // something typed since it opened:  draft.changed();
 //
 // Between `begin` and `saved` or `closed` every change of `values()` is written at most one
 // second later (and at once when the page is left), and a draft whose values are back to those
@@ -152,5 +153,10 @@ export function useOrderDraft<T, C = unknown>(binding: DraftBinding<T, C>) {
     address = undefined;
   }
 
-  return { begin, saved, keep, closed };
+  /** Whether the values differ from those the dialog opened with. */
+  function changed(): boolean {
+    return address !== undefined && snapshot() !== opened;
+  }
+
+  return { begin, saved, keep, closed, changed };
 }

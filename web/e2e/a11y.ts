@@ -1,0 +1,102 @@
+// axe-core in the browser tests: the WCAG 2.1 A and AA rules run over the page as it stands;
+// the critical and serious findings are kept, less the colours the product's own design names
+// (listed with their ratios in web/README.md).
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import type { Page } from 'playwright-core';
+
+const axeSource = readFileSync(
+  createRequire(import.meta.url).resolve('axe-core/axe.min.js'),
+  'utf8',
+);
+
+const TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
+
+/**
+ * Text and background pairs the design names and keeps although they fall short of 4.5:1
+ * (foreground, background, as axe reports them). Each is in web/README.md with its ratio.
+ */
+export const NAMED_COLOURS: readonly [string, string][] = [
+  // The toolkit's semantic colours: primary buttons, links, checked radios, active tabs and
+  // menu items, plain primary buttons; success, warning and danger buttons; info tags.
+  ['#ffffff', '#409eff'],
+  ['#409eff', '#ffffff'],
+  ['#409eff', '#ebf5ff'],
+  ['#ffffff', '#67c23a'],
+  ['#ffffff', '#e6a23c'],
+  ['#ffffff', '#f56c6c'],
+  ['#909399', '#f4f4f5'],
+  // Finished steps of the order forms' step bars (success), the forms' error messages (danger).
+  ['#67c23a', '#ffffff'],
+  ['#f56c6c', '#ffffff'],
+  // The partner form's eye banners: success and primary text on their 8 % grounds.
+  ['#67c23a', '#f3faef'],
+  ['#409eff', '#f0f7ff'],
+  // The active menu item (primary) on the menu background #354E67 and on the three order
+  // menu tints over it.
+  ['#409eff', '#354e67'],
+  ['#409eff', '#386492'],
+  ['#409eff', '#436e5a'],
+  ['#409eff', '#67665b'],
+];
+
+interface AxeNode {
+  target: string[];
+  html: string;
+  any: { data?: { fgColor?: string; bgColor?: string } | null }[];
+}
+
+interface AxeViolation {
+  id: string;
+  impact: string | null;
+  nodes: AxeNode[];
+}
+
+/** One finding: the rule, the element and, for contrast, its two colours. */
+export interface Finding {
+  rule: string;
+  impact: string;
+  target: string;
+  html: string;
+  colours?: string;
+}
+
+function named(node: AxeNode): boolean {
+  const data = node.any.find((c) => c.data?.fgColor)?.data;
+  if (!data) return false;
+  return NAMED_COLOURS.some(([fg, bg]) => fg === data.fgColor && bg === data.bgColor);
+}
+
+/** The critical and serious WCAG 2.1 A/AA findings on the page now, less the named colours. */
+export async function axeFindings(page: Page): Promise<Finding[]> {
+  if (!(await page.evaluate(() => 'axe' in window))) await page.evaluate(axeSource);
+  const violations = await page.evaluate(
+    async (tags) =>
+      (
+        await (
+          window as unknown as {
+            axe: {
+              run(context: Document, options: object): Promise<{ violations: AxeViolation[] }>;
+            };
+          }
+        ).axe.run(document, { runOnly: { type: 'tag', values: tags }, resultTypes: ['violations'] })
+      ).violations,
+    TAGS,
+  );
+  const findings: Finding[] = [];
+  for (const v of violations) {
+    if (v.impact !== 'critical' && v.impact !== 'serious') continue;
+    for (const node of v.nodes) {
+      if (v.id === 'color-contrast' && named(node)) continue;
+      const data = node.any.find((c) => c.data?.fgColor)?.data;
+      findings.push({
+        rule: v.id,
+        impact: v.impact,
+        target: node.target.join(' '),
+        html: node.html.slice(0, 160),
+        colours: data ? `${data.fgColor} on ${data.bgColor}` : undefined,
+      });
+    }
+  }
+  return findings;
+}
