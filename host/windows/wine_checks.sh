@@ -32,13 +32,19 @@ expect_refusal() {
   echo "start: $name"
   wine "$dir/lanxi-orders.exe" >"$work/$name.out" 2>"$work/$name.err" &
   local program=$!
-  local box
-  box=$(timeout 120 xdotool search --sync --name '^岚溪订单系统$' | head -n 1) || {
+  local box="" deadline=$((SECONDS + 120))
+  while [ -z "$box" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    # A window that closes while xdotool walks the window tree ends the search with an X error
+    # (BadWindow): look again rather than take it for no box.
+    box=$(xdotool search --name '^岚溪订单系统$' 2>/dev/null | head -n 1) || true
+    [ -n "$box" ] || sleep 0.2
+  done
+  if [ -z "$box" ]; then
     echo "no message box appeared" >&2
     cat "$work/$name.err" >&2
     kill "$program" 2>/dev/null || true
     exit 1
-  }
+  fi
   xdotool windowfocus --sync "$box" key --clearmodifiers Return
   local status=0
   timeout 60 tail --pid="$program" -f /dev/null || {
