@@ -5,7 +5,15 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { axeFindings, type Finding } from './a11y';
-import { launchBrowser, newPage, sessionState, signIn, type Account } from './harness';
+import {
+  launchBrowser,
+  newPage,
+  plainPages,
+  sessionState,
+  signIn,
+  type Account,
+  type Menu,
+} from './harness';
 
 let browser: Browser;
 let context: BrowserContext;
@@ -24,24 +32,9 @@ afterEach(async () => {
   await context.close();
 });
 
-interface Menu {
-  path: string;
-  meta?: { title?: string; isLink?: string; isHide?: boolean | number };
-  children?: Menu[];
-}
-
 /** The user's plain menu pages (no parameters, no links), in menu order. */
 async function menuPaths(): Promise<string[]> {
-  const paths: string[] = [];
-  const walk = (list: Menu[]) => {
-    for (const m of list) {
-      if (m.meta?.isHide) continue;
-      if (m.children?.length) walk(m.children);
-      else if (!m.path.includes(':') && !m.meta?.isLink) paths.push(m.path);
-    }
-  };
-  walk(((await sessionState(page)).userMenu ?? []) as Menu[]);
-  return paths;
+  return plainPages(((await sessionState(page)).userMenu ?? []) as Menu[]);
 }
 
 /** Findings keyed by where they were seen, so a failure names the page and the state. */

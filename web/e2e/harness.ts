@@ -315,6 +315,30 @@ export async function signInByEmail(page: Page, dataDir: string, account: Accoun
   await page.waitForURL((url) => url.pathname !== '/login');
 }
 
+/** A node of the menu tree the session keeps. */
+export interface Menu {
+  path: string;
+  meta?: { title?: string; isLink?: string; isHide?: boolean | number };
+  children?: Menu[];
+}
+
+/**
+ * The plain pages of a menu tree (no parameters, no links, no children) in menu order; the
+ * branches hidden from the menu only when asked for.
+ */
+export function plainPages(menus: Menu[], withHidden = false): string[] {
+  const paths: string[] = [];
+  const walk = (list: Menu[]) => {
+    for (const m of list) {
+      if (m.meta?.isHide && !withHidden) continue;
+      if (m.children?.length) walk(m.children);
+      else if (!m.path.includes(':') && !m.meta?.isLink) paths.push(m.path);
+    }
+  };
+  walk(menus);
+  return paths;
+}
+
 /** The session values the client keeps for the signed-in user. */
 export async function sessionState(page: Page): Promise<{
   token: string | undefined;

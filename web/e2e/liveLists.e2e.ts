@@ -7,7 +7,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { apiToken, launchBrowser, newPage, signIn, WEB_ORIGIN } from './harness';
-import { api, closeReminder, openOrderList, rowOf, SLOW } from './orderPages';
+import { afdOrder, api, closeReminder, openOrderList, rowOf, SLOW } from './orderPages';
 
 const customer = `活单${String(Date.now()).slice(-6)}`;
 const LIVE_WAIT = 12_000;
@@ -84,32 +84,12 @@ describe('order lists that stay current', () => {
         'order/okglass/preadd',
       );
       const orderId = `${base}0`;
-      await api(storeToken, 'POST', 'order/okglass/add', {
-        orderType: 'afd',
-        orderId,
-        customerName: customer,
-        age: 12,
-        phone: '13812345678',
-        shippingAddress: '杭州市西湖区文三路1号',
-        contactPerson: '王老师',
-        eyeSide: 'R',
-        sphere: -2.25,
-        cylinder: -0.5,
-        axis: 180,
-        cornealDiameter: 11.4,
-        verticalCurvature: 43.5,
-        fk3Mm: 43,
-        reduction: -2,
-        positioningArc: 42.5,
-        orderDiameter: 10.6,
-        backVertexPower: 0.5,
-        toricAmount: 1.25,
-        ozd: 6.2,
-        bcr: 8.4,
-        pcw: 0.6,
-        afdInfo: '2档',
-        lensType: 'AFD环曲片',
-      });
+      await api(
+        storeToken,
+        'POST',
+        'order/okglass/add',
+        afdOrder({ orderId, customerName: customer }),
+      );
 
       await rowOf(reviewer, orderId).waitFor({ timeout: LIVE_WAIT });
       expect(await closeReminder(reviewer)).toMatch(/有待确认订单:\s*1\s*个/);

@@ -9,6 +9,7 @@ import { describe, expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import { apiToken } from './harness';
 import {
+  afdOrder,
   api,
   choose,
   chooseIn,
@@ -70,35 +71,19 @@ const KINDS: Kind[] = [
     saved: '订单添加成功',
     async place(token, customer) {
       const { orderId } = await api<{ orderId: string }>(token, 'GET', 'order/okglass/preadd');
-      await api(token, 'POST', 'order/okglass/add', {
-        orderType: 'afd',
-        orderId: `${orderId}1`,
-        orderStatus: 'pending',
-        rejectReason: '',
-        customerName: customer,
-        age: 12,
-        phone: '13812345678',
-        shippingAddress: '杭州市西湖区文三路1号',
-        contactPerson: '王老师',
-        eyeSide: 'L',
-        sphere: -2.25,
-        cylinder: -0.5,
-        axis: 180,
-        cornealDiameter: 11.4,
-        verticalCurvature: 43.5,
-        fk3Mm: 43,
-        reduction: -2,
-        positioningArc: 42.5,
-        orderDiameter: 10.6,
-        backVertexPower: 0.5,
-        toricAmount: 1.25,
-        ozd: 6.2,
-        bcr: 8.4,
-        pcw: 0.6,
-        afdInfo: '2档',
-        lensType: 'AFD环曲片',
-        notes: '夜间佩戴',
-      });
+      await api(
+        token,
+        'POST',
+        'order/okglass/add',
+        afdOrder({
+          orderId: `${orderId}1`,
+          orderStatus: 'pending',
+          rejectReason: '',
+          customerName: customer,
+          eyeSide: 'L',
+          notes: '夜间佩戴',
+        }),
+      );
     },
     editButton: '修改',
     async correct(dialog) {

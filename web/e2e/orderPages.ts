@@ -60,6 +60,37 @@ export async function api<T>(
   return envelope.data;
 }
 
+/** A complete AFD order of the right eye as a store sends it to `order/okglass/add`. */
+export function afdOrder(
+  fields: { orderId: string; customerName: string } & Record<string, unknown>,
+) {
+  return {
+    orderType: 'afd',
+    age: 12,
+    phone: '13812345678',
+    shippingAddress: '杭州市西湖区文三路1号',
+    contactPerson: '王老师',
+    eyeSide: 'R',
+    sphere: -2.25,
+    cylinder: -0.5,
+    axis: 180,
+    cornealDiameter: 11.4,
+    verticalCurvature: 43.5,
+    fk3Mm: 43,
+    reduction: -2,
+    positioningArc: 42.5,
+    orderDiameter: 10.6,
+    backVertexPower: 0.5,
+    toricAmount: 1.25,
+    ozd: 6.2,
+    bcr: 8.4,
+    pcw: 0.6,
+    afdInfo: '2档',
+    lensType: 'AFD环曲片',
+    ...fields,
+  };
+}
+
 /** The first page of one order kind's list for a customer, as the token's user sees it. */
 export async function ordersOf<T>(token: string, kind: string, customerName: string): Promise<T[]> {
   const query = new URLSearchParams({ pageNum: '1', pageSize: '10', customerName });

@@ -1,6 +1,15 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { API_ORIGIN, countRequests, launchBrowser, newPage, sessionState, signIn } from './harness';
+import {
+  API_ORIGIN,
+  countRequests,
+  launchBrowser,
+  newPage,
+  plainPages,
+  sessionState,
+  signIn,
+  type Menu,
+} from './harness';
 
 let browser: Browser;
 let context: BrowserContext;
@@ -19,30 +28,12 @@ afterEach(async () => {
   await context.close();
 });
 
-interface Menu {
-  path: string;
-  component?: string;
-  meta?: { isLink?: string; isHide?: boolean | number };
-  children?: Menu[];
-}
-
-// The deepest plain page of the menu tree: no parameters, no link, no children.
+// The deepest plain page of the menu tree.
 function deepestPage(menus: Menu[]): string {
-  let best = '';
-  const walk = (list: Menu[]) => {
-    for (const m of list) {
-      if (m.children?.length) walk(m.children);
-      else if (
-        !m.path.includes(':') &&
-        !m.meta?.isLink &&
-        m.path.split('/').length > best.split('/').length
-      ) {
-        best = m.path;
-      }
-    }
-  };
-  walk(menus);
-  return best;
+  return plainPages(menus, true).reduce(
+    (best, path) => (path.split('/').length > best.split('/').length ? path : best),
+    '',
+  );
 }
 
 const MENU_PATH = '/api/v1/system/user/getUserMenus';

@@ -18,13 +18,18 @@ interface Row {
   actions?: OrderActionKey[];
 }
 
-function setUp(answers: ({ data: unknown } | Error)[], fetchFailureText?: string) {
-  const list = vi.fn(async (param: Query) => {
+/** A list operation that gives the answers in turn (an Error is thrown). */
+function answering(answers: ({ data: unknown } | Error)[]) {
+  return vi.fn(async (param: Query) => {
     void param;
     const next = answers.shift();
     if (next instanceof Error) throw next;
     return next as { data: { orderList?: Row[]; total?: number } };
   });
+}
+
+function setUp(answers: ({ data: unknown } | Error)[], fetchFailureText?: string) {
+  const list = answering(answers);
   const afterFetch = vi.fn();
   const state = useOrderList<Row, Query>({
     initialParam: () => ({ pageNum: 1, pageSize: 10, customerName: '', dateRange: [] }),
@@ -137,12 +142,7 @@ vi.mock('@/stores/userInfo', () => ({ useUserInfo: () => ({ userInfos: { userNam
 
 describe('useOrderList, live', () => {
   function setUpLive(answers: ({ data: unknown } | Error)[]) {
-    const list = vi.fn(async (param: Query) => {
-      void param;
-      const next = answers.shift();
-      if (next instanceof Error) throw next;
-      return next as { data: { orderList?: Row[]; total?: number } };
-    });
+    const list = answering(answers);
     const afterFetch = vi.fn();
     const state = useOrderList<Row, Query>({
       initialParam: () => ({ pageNum: 2, pageSize: 10, customerName: '张', dateRange: [] }),
