@@ -109,10 +109,10 @@ std::optional<Principal> load_principal(db::Connection& db, std::int64_t user_id
   return p;
 }
 
-std::optional<Principal> authenticate(db::Connection& db, const Settings& settings,
-                                      const std::string& token) {
+std::optional<SignedIn> authenticate(db::Connection& db, const Settings& settings,
+                                     const std::string& token) {
   if (token.empty() || token.size() > 256) return std::nullopt;
-  const std::string token_hash = util::sha256_hex(token);
+  std::string token_hash = util::sha256_hex(token);
   // Read before the session and the user, so that a change committed after this read shows as
   // a new epoch on the next request.
   const std::int64_t epoch = auth_epoch(db);
@@ -134,12 +134,17 @@ std::optional<Principal> authenticate(db::Connection& db, const Settings& settin
     remembered = Remembered{std::move(*p), epoch, s->i64("last_seen_unix"), s->i64("expires_unix")};
     remembered_sessions.keep(token_hash, *remembered);
   }
+  SignedIn signed_in{std::move(remembered->principal), std::nullopt};
   if (now - remembered->last_seen_unix >= kTouchIntervalSeconds) {
-    db.execute("UPDATE sys_session SET last_seen_unix = ? WHERE id = ?",
-               {now, remembered->principal.session_id});
-    remembered_sessions.touched(token_hash, now);
+    signed_in.touch = SessionTouch{std::move(token_hash), signed_in.principal.session_id, now};
   }
-  return std::move(remembered->principal);
+  return signed_in;
+}
+
+void touch_session(db::Connection& db, const SessionTouch& touch) {
+  db.execute("UPDATE sys_session SET last_seen_unix = ? WHERE id = ?",
+             {touch.now_unix, touch.session_id});
+  remembered_sessions.touched(touch.token_hash, touch.now_unix);
 }
 
 void revoke_session(db::Connection& db, std::int64_t session_id) {

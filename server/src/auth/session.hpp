@@ -21,14 +21,30 @@ NewSession open_session(db::Connection& db, const Settings& settings, std::int64
                         const std::string& user_name, const std::string& ip,
                         const std::string& user_agent);
 
+// The write an answered request owes its session: the idle clock, at most every 30 s.
+struct SessionTouch {
+  std::string token_hash;
+  std::int64_t session_id = 0;
+  std::int64_t now_unix = 0;
+};
+
+struct SignedIn {
+  Principal principal;
+  std::optional<SessionTouch> touch;  // for touch_session once the request's transaction ended
+};
+
 // The principal behind a token, or nothing when the token is unknown, revoked, idle for too long,
-// past its absolute lifetime, or its user is disabled. Refreshes the idle clock (at most every
-// 30 s, as a statement of its own). Users are remembered in memory between requests and read
-// again whenever the database's auth epoch has moved, so a revocation or any change of a user,
-// role, grant or department counts from the next request, whichever instance made it. Call it
-// outside a transaction.
-std::optional<Principal> authenticate(db::Connection& db, const Settings& settings,
-                                      const std::string& token);
+// past its absolute lifetime, or its user is disabled. Only reads, so it runs in the request's
+// own transaction; when the idle clock is due, `touch` says so. Users are remembered in memory
+// between requests and read again whenever the database's auth epoch has moved, so a
+// revocation or any change of a user, role, grant or department counts from the next request,
+// whichever instance made it.
+std::optional<SignedIn> authenticate(db::Connection& db, const Settings& settings,
+                                     const std::string& token);
+
+// Writes the idle clock as a statement of its own: outside a transaction, so that a read's
+// transaction never has to become a write and no session row stays locked while a list runs.
+void touch_session(db::Connection& db, const SessionTouch& touch);
 
 // Builds the principal of a user (roles, grants, scope); nothing when the user is missing or
 // disabled.

@@ -345,12 +345,19 @@ void Server::handle(const Route& route, const Request& req, Response& res, Outco
 Reply Server::run_operation(const Route& route, Context& ctx, bool& logged) const {
   const Request& req = ctx.request;
   for (int attempt = 1;; ++attempt) {
-    try {
+    std::optional<auth::SessionTouch> touch;
+    // One run in one transaction: the session check, the access check, the operation and its
+    // log row. A read (GET) does not take SQLite's write lock up front, so reads run side by
+    // side; a GET that also writes and meets contention runs again holding the lock from the
+    // start.
+    const auto run = [&]() -> Reply {
+      db::Transaction tx(ctx.db, route.method != Method::get || attempt > 1);
       if (route.access.kind != Access::Kind::open || !bearer_token(req).empty()) {
         ctx.token = bearer_token(req);
-        std::optional<auth::Principal> user = auth::authenticate(ctx.db, settings_, ctx.token);
-        if (user) {
-          ctx.set_user(std::move(*user));
+        std::optional<auth::SignedIn> signed_in = auth::authenticate(ctx.db, settings_, ctx.token);
+        if (signed_in) {
+          touch = std::move(signed_in->touch);
+          ctx.set_user(std::move(signed_in->principal));
         } else if (route.access.kind != Access::Kind::open) {
           return refuse("登录状态已过期，请重新登录", kUnauthenticated);
         }
@@ -362,9 +369,6 @@ Reply Server::run_operation(const Route& route, Context& ctx, bool& logged) cons
           return refuse("没有权限执行此操作", kForbidden);
         }
       }
-      // A read (GET) does not take SQLite's write lock up front, so reads run side by side; a
-      // GET that also writes and meets contention runs again holding the lock from the start.
-      db::Transaction tx(ctx.db, route.method != Method::get || attempt > 1);
       Reply reply;
       try {
         reply = route.handler(ctx);
@@ -387,6 +391,19 @@ Reply Server::run_operation(const Route& route, Context& ctx, bool& logged) cons
         logged = true;
       }
       tx.commit();
+      return reply;
+    };
+    try {
+      Reply reply = run();
+      if (touch) {
+        // The answer stands whatever becomes of the idle clock: a failed write is tried again
+        // by the session's next request.
+        try {
+          auth::touch_session(ctx.db, *touch);
+        } catch (const db::Error& e) {
+          std::cerr << "lanxi-order-server: session idle clock: " << e.what() << std::endl;
+        }
+      }
       return reply;
     } catch (const Refusal& r) {
       return refuse(r.what(), r.code());
