@@ -1,6 +1,12 @@
 # Shell helpers the benchmarks share; sourced, not run. They use the caller's `port`,
 # `password` and `server_pid` (and `scheme`, http unless set).
 
+# The repository, a folder named relative to it, and the build the benchmark runs
+# (LANXI_BUILD_DIR, default build/).
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+in_root() { case $1 in /*) echo "$1" ;; *) echo "$root/$1" ;; esac; }
+build=$(in_root "${LANXI_BUILD_DIR:-build}")
+
 free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
 }

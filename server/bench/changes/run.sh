@@ -12,9 +12,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../lib.sh
 . "$here/../lib.sh"
-root=$(cd "$here/../../.." && pwd)
-absolute() { case $1 in /*) echo "$1" ;; *) echo "$root/$1" ;; esac; }
-bin=$(absolute "${LANXI_BUILD_DIR:-$root/build}")/bin/lanxi-order-server
+bin=$build/bin/lanxi-order-server
 clients=${CLIENTS:-1000}
 interval=${INTERVAL:-10}
 measure=${MEASURE:-60}

@@ -14,9 +14,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../lib.sh
 . "$here/../lib.sh"
-root=$(cd "$here/../../.." && pwd)
-build=${LANXI_BUILD_DIR:-$root/build}
-case $build in /*) ;; *) build=$root/$build ;; esac
 server_bin=$build/bin/lanxi-order-server
 seconds=${SECONDS_PER_RUN:-10}
 password=Bench-Pass-2026

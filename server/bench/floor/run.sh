@@ -11,9 +11,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../lib.sh
 . "$here/../lib.sh"
-root=$(cd "$here/../../.." && pwd)
-build=${LANXI_BUILD_DIR:-$root/build}
-case $build in /*) ;; *) build=$root/$build ;; esac
 server=$build/bin/lanxi-order-server
 rounds=${ROUNDS:-3}
 seconds=${SECONDS_PER_RUN:-5}

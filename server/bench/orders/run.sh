@@ -25,9 +25,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../lib.sh
 . "$here/../lib.sh"
-root=$(cd "$here/../../.." && pwd)
-build=${LANXI_BUILD_DIR:-$root/build}
-case $build in /*) ;; *) build=$root/$build ;; esac
 server="$build/bin/lanxi-order-server"
 rows=${LANXI_BENCH_ROWS:-1000000}
 log_rows=${LANXI_BENCH_LOG_ROWS:-1000000}

@@ -12,10 +12,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../lib.sh
 . "$here/../lib.sh"
-root=$(cd "$here/../../.." && pwd)
-absolute() { case $1 in /*) echo "$1" ;; *) echo "$root/$1" ;; esac; }
-new_bin=$(absolute "${LANXI_BUILD_DIR:-$root/build}")/bin/lanxi-order-server
-base_bin=$(absolute "${BASE_BUILD:?BASE_BUILD names the build to compare with}")/bin/lanxi-order-server
+new_bin=$build/bin/lanxi-order-server
+base_bin=$(in_root "${BASE_BUILD:?BASE_BUILD names the build to compare with}")/bin/lanxi-order-server
 rounds=${ROUNDS:-3}
 seconds=${SECONDS_PER_RUN:-10}
 connections=${CONNECTIONS:-16}
