@@ -11,8 +11,9 @@
 //   });
 //   // the dialog itself: :close-on-press-escape="false"
 //
-// The first field takes the focus when the dialog opens. Enter in a field moves to the next field of the step; on the step's last field it is
-// 下一步, and on the last step's last field it submits. In a text area Enter is a new line and
+// The first field takes the focus when the dialog opens. Enter in a field moves to the next
+// field of the step; on the step's last field it is 下一步, and on the last step's last field
+// it submits. In a text area Enter is a new line and
 // Ctrl+Enter moves on. An open select list or date panel keeps its own Enter and Escape.
 // Escape closes the dialog, asking first when something was typed. Ctrl+S submits from any
 // field. Mouse use is untouched: only keys pressed inside the dialog are read.
