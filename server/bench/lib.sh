@@ -29,6 +29,15 @@ sign_in() {
     json_field data.token
 }
 
+# Whether URL answers (certificates unchecked) within about 20 s, asked every 0.2 s.
+answers() {
+  for _ in $(seq 1 100); do
+    curl -kfs "$1" >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
 stop_server() {
   kill "$server_pid"
   wait "$server_pid" 2>/dev/null || true

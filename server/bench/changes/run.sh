@@ -36,10 +36,7 @@ LANXI_SEED_PASSWORD=$password "$bin" --data-dir "$work/data" --listen "127.0.0.1
   --test-hooks >"$work/server.out" 2>"$work/server.err" &
 server_pid=$!
 base=http://127.0.0.1:$port/api/v1
-for _ in $(seq 1 100); do
-  curl -fs "$base/pub/captcha/get" >/dev/null 2>&1 && break
-  sleep 0.2
-done
+answers "$base/pub/captcha/get" || { echo "changes: server did not start" >&2; exit 1; }
 token=$(sign_in reviewer)
 
 python3 "$here/poll.py" --port "$port" --token "$token" --clients "$clients" \

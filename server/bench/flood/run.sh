@@ -42,10 +42,7 @@ start_server() {  # start_server [extra flags…]
   server_pid=$!
   scheme=http
   [ $# -gt 0 ] && scheme=https
-  for _ in $(seq 1 100); do
-    curl -kfs "$scheme://127.0.0.1:$port/api/v1/pub/captcha/get" >/dev/null 2>&1 && return 0
-    sleep 0.2
-  done
+  answers "$scheme://127.0.0.1:$port/api/v1/pub/captcha/get" && return 0
   echo "flood: server did not start" >&2
   cat "$work/server.log" >&2
   exit 1

@@ -30,12 +30,7 @@ trap cleanup EXIT
 cc -O2 -Wall -Wextra -Werror -pthread -o "$work/fixed_reply" "$here/fixed_reply.c"
 
 wait_for() {  # wait_for URL
-  for _ in $(seq 1 100); do
-    curl -fs "$1" >/dev/null 2>&1 && return 0
-    sleep 0.2
-  done
-  echo "floor: nothing answers $1" >&2
-  exit 1
+  answers "$1" || { echo "floor: nothing answers $1" >&2; exit 1; }
 }
 
 # measure NAME CLIENTS URL [TOKEN]: one run against server_pid; appends

@@ -37,10 +37,7 @@ start_server() { # start_server PROGRAM NAME
   LANXI_SEED_PASSWORD=$password "$1" --data-dir "$work/$2" --listen "127.0.0.1:$port" \
     --test-hooks >"$work/$2.out" 2>"$work/$2.err" &
   server_pid=$!
-  for _ in $(seq 1 100); do
-    curl -fs "http://127.0.0.1:$port/api/v1/pub/captcha/get" >/dev/null 2>&1 && return 0
-    sleep 0.2
-  done
+  answers "http://127.0.0.1:$port/api/v1/pub/captcha/get" && return 0
   echo "small call: $2 did not start" >&2
   cat "$work/$2.err" >&2
   exit 1
