@@ -2,35 +2,14 @@
 // the order forms, the personal centre and the dialogs, drawers and lock screen: no critical or
 // serious finding but the colours the design names. (Every step of the order forms, filled in,
 // is checked by keyboard.e2e.ts on its way through.)
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { afterEach, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
 import { axeFindings, type Finding } from './a11y';
-import {
-  launchBrowser,
-  newPage,
-  plainPages,
-  sessionState,
-  signIn,
-  type Account,
-  type Menu,
-} from './harness';
+import { plainPages, sessionState, signIn, type Account, type Menu } from './harness';
+import { pagePerTest } from './pagePerTest';
 
-let browser: Browser;
-let context: BrowserContext;
 let page: Page;
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
-beforeEach(async () => {
-  ({ context, page } = await newPage(browser));
-});
-afterEach(async () => {
-  await context.close();
-});
+pagePerTest((opened) => ({ page } = opened));
 
 /** The user's plain menu pages (no parameters, no links), in menu order. */
 async function menuPaths(): Promise<string[]> {

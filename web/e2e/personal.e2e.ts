@@ -1,35 +1,13 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import {
-  API_ORIGIN,
-  SEED_PASSWORD,
-  apiToken,
-  launchBrowser,
-  newPage,
-  sessionState,
-  signIn,
-  toasts,
-} from './harness';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { API_ORIGIN, SEED_PASSWORD, apiToken, sessionState, signIn, toasts } from './harness';
+import { pagePerTest } from './pagePerTest';
 
 // The first bytes of a PNG picture: enough for the server's picture check.
 const PNG_SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 
-let browser: Browser;
-let context: BrowserContext;
 let page: Page;
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
-beforeEach(async () => {
-  ({ context, page } = await newPage(browser));
-});
-afterEach(async () => {
-  await context.close();
-});
+pagePerTest((opened) => ({ page } = opened));
 
 async function openPersonal() {
   await page.goto('/personal');

@@ -1,32 +1,10 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import {
-  API_ORIGIN,
-  countRequests,
-  launchBrowser,
-  newPage,
-  plainPages,
-  sessionState,
-  signIn,
-  type Menu,
-} from './harness';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { API_ORIGIN, countRequests, plainPages, sessionState, signIn, type Menu } from './harness';
+import { pagePerTest } from './pagePerTest';
 
-let browser: Browser;
-let context: BrowserContext;
 let page: Page;
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
-beforeEach(async () => {
-  ({ context, page } = await newPage(browser));
-});
-afterEach(async () => {
-  await context.close();
-});
+pagePerTest((opened) => ({ page } = opened));
 
 // The deepest plain page of the menu tree.
 function deepestPage(menus: Menu[]): string {

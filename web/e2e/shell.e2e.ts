@@ -1,23 +1,10 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { launchBrowser, newPage, SEED_PASSWORD, sessionState, signIn } from './harness';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { SEED_PASSWORD, sessionState, signIn } from './harness';
+import { pagePerTest } from './pagePerTest';
 
-let browser: Browser;
-let context: BrowserContext;
 let page: Page;
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
-beforeEach(async () => {
-  ({ context, page } = await newPage(browser));
-});
-afterEach(async () => {
-  await context.close();
-});
+pagePerTest((opened) => ({ page } = opened));
 
 const tabs = (p: Page) => p.locator('.layout-navbars-tagsview-ul-li');
 const activeTab = (p: Page) => p.locator('.layout-navbars-tagsview-ul-li.is-active');

@@ -1,34 +1,20 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { describe, expect, inject, it } from 'vitest';
+import type { BrowserContext, Page } from 'playwright-core';
 import {
   countRequests,
   emailOf,
   fillAccountForm,
-  launchBrowser,
-  newPage,
   outboxFiles,
   sessionState,
   shownCaptchaKey,
   signIn,
   waitForEmailCode,
 } from './harness';
+import { pagePerTest } from './pagePerTest';
 
-let browser: Browser;
 let context: BrowserContext;
 let page: Page;
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
-beforeEach(async () => {
-  ({ context, page } = await newPage(browser));
-});
-afterEach(async () => {
-  await context.close();
-});
+pagePerTest((opened) => ({ context, page } = opened));
 
 const submit = () => page.getByRole('button', { name: '登 录' });
 
