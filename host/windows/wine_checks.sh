@@ -32,20 +32,24 @@ expect_refusal() {
   echo "start: $name"
   wine "$dir/lanxi-orders.exe" >"$work/$name.out" 2>"$work/$name.err" &
   local program=$!
-  local box="" deadline=$((SECONDS + 120))
-  while [ -z "$box" ] && [ "$SECONDS" -lt "$deadline" ]; do
-    # A window that closes while xdotool walks the window tree ends the search with an X error
-    # (BadWindow): look again rather than take it for no box.
-    box=$(xdotool search --name '^岚溪订单系统$' 2>/dev/null | head -n 1) || true
-    [ -n "$box" ] || sleep 0.2
+  local box="" pressed="" deadline=$((SECONDS + 120))
+  while [ -z "$pressed" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    # A window still being mapped, or closing while xdotool walks the window tree, ends the
+    # search or the focus with an X error (BadWindow, BadMatch): look again rather than take it
+    # for no box.
+    box=$(xdotool search --onlyvisible --name '^岚溪订单系统$' 2>/dev/null | head -n 1) || true
+    if [ -n "$box" ] && xdotool windowfocus --sync "$box" key --clearmodifiers Return 2>/dev/null; then
+      pressed=1
+    else
+      sleep 0.2
+    fi
   done
-  if [ -z "$box" ]; then
+  if [ -z "$pressed" ]; then
     echo "no message box appeared" >&2
     cat "$work/$name.err" >&2
     kill "$program" 2>/dev/null || true
     exit 1
   fi
-  xdotool windowfocus --sync "$box" key --clearmodifiers Return
   local status=0
   timeout 60 tail --pid="$program" -f /dev/null || {
     echo "the program did not end after its message box was closed" >&2
