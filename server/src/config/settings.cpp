@@ -85,6 +85,10 @@ const std::map<std::string, Setter>& setters() {
     number("email_code_interval_seconds", &Settings::email_code_interval_seconds);
     number("upload_max_bytes", &Settings::upload_max_bytes);
     number("body_max_bytes", &Settings::body_max_bytes);
+    number("attachment_max_bytes", &Settings::attachment_max_bytes);
+    number("attachments_per_order", &Settings::attachments_per_order);
+    number("attachment_max_pixels", &Settings::attachment_max_pixels);
+    number("attachment_store_quota_bytes", &Settings::attachment_store_quota_bytes);
     t["io_threads"] = [](Settings& s, const std::string& v) {
       s.io_threads = static_cast<int>(std::clamp<std::int64_t>(parse_int("io_threads", v), 0, 64));
     };

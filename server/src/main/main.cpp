@@ -21,6 +21,7 @@
 #include "modules.hpp"
 #include "ops/notify.hpp"
 #include "order/order_command.hpp"
+#include "order/shared/attachment_sweep.hpp"
 #include "util/crypto.hpp"
 
 namespace {
@@ -115,6 +116,8 @@ int main(int argc, char** argv) {
     if (const auto period = lanxi::ops::watchdog_interval(); period.count() > 0) {
       server.every(period, lanxi::ops::notify_watchdog);
     }
+    // Expired draft uploads, deleted orders' attachments and files no row names.
+    lanxi::order::AttachmentSweeper sweeper(pool, settings);
     std::thread waiter([&] {
       int signal = 0;
       sigwait(&stop_signals, &signal);

@@ -129,7 +129,8 @@ const std::vector<Role>& roles() {
         "api/v1/order/tiantong/list", "api/v1/order/tiantong/setStatus",
         "api/v1/order/tiantong/export", "api/v1/order/tiantong/history", "apiV1OrderCustomList",
         "api/v1/order/custom/list", "api/v1/order/custom/setStatus", "api/v1/order/custom/export",
-        "api/v1/order/custom/history"}},
+        "api/v1/order/custom/history", "api/v1/order/okglass/attachment",
+        "api/v1/order/tiantong/attachment", "api/v1/order/custom/attachment"}},
       {"加盟店",
        3,
        false,
@@ -157,7 +158,10 @@ const std::vector<Role>& roles() {
         "api/v1/order/custom/add",
         "api/v1/order/custom/edit",
         "api/v1/order/custom/setStatus",
-        "api/v1/order/custom/history"}},
+        "api/v1/order/custom/history",
+        "api/v1/order/okglass/attachment",
+        "api/v1/order/tiantong/attachment",
+        "api/v1/order/custom/attachment"}},
   };
   return table;
 }

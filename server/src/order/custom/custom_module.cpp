@@ -1,6 +1,7 @@
 #include "order/custom/custom_module.hpp"
 
 #include "order/custom/custom_record.hpp"
+#include "order/shared/attachment_service.hpp"
 
 namespace lanxi::order::custom {
 const KindSpec& kindSpec() {
@@ -11,7 +12,8 @@ const KindSpec& kindSpec() {
 void register_module(http::Registry& registry) {
   using http::Access;
   // Listing needs the list page's menu entry; proposing a number needs the right to add.
-  registry.module("订制片订单")
+  http::Registry::Module module = registry.module("订制片订单");
+  module
       .get("order/custom/list",
            Access::any_of({"api/v1/order/custom/list", "apiV1OrderCustomList"}),
            [](http::Context& ctx) { return listOrders(ctx, kindSpec()); })
@@ -24,6 +26,7 @@ void register_module(http::Registry& registry) {
       .put("order/custom/export", [](http::Context& ctx) { return exportOrders(ctx, kindSpec()); })
       .put("order/custom/setStatus",
            [](http::Context& ctx) { return setOrderStatus(ctx, kindSpec()); });
+  declareAttachmentOperations(module, OrderKind::Custom);
 }
 
 }  // namespace lanxi::order::custom

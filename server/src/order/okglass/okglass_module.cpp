@@ -1,6 +1,7 @@
 #include "order/okglass/okglass_module.hpp"
 
 #include "order/okglass/okglass_record.hpp"
+#include "order/shared/attachment_service.hpp"
 
 namespace lanxi::order::okglass {
 const KindSpec& kindSpec() {
@@ -12,7 +13,8 @@ const KindSpec& kindSpec() {
 void register_module(http::Registry& registry) {
   using http::Access;
   // Listing needs the list page's menu entry; proposing a number needs the right to add.
-  registry.module("OK镜订单")
+  http::Registry::Module module = registry.module("OK镜订单");
+  module
       .get("order/okglass/list", Access::any_of({"api/v1/order/okglass/list", "apiV1OrderList"}),
            [](http::Context& ctx) { return listOrders(ctx, kindSpec()); })
       .get("order/okglass/history",
@@ -25,6 +27,7 @@ void register_module(http::Registry& registry) {
       .put("order/okglass/export", [](http::Context& ctx) { return exportOrders(ctx, kindSpec()); })
       .put("order/okglass/setStatus",
            [](http::Context& ctx) { return setOrderStatus(ctx, kindSpec()); });
+  declareAttachmentOperations(module, OrderKind::Okglass);
 }
 
 }  // namespace lanxi::order::okglass

@@ -1,5 +1,6 @@
 #include "order/tiantong/tiantong_module.hpp"
 
+#include "order/shared/attachment_service.hpp"
 #include "order/tiantong/partner_record.hpp"
 
 namespace lanxi::order::tiantong {
@@ -11,7 +12,8 @@ const KindSpec& kindSpec() {
 void register_module(http::Registry& registry) {
   using http::Access;
   // Listing needs the list page's menu entry; proposing a number needs the right to add.
-  registry.module("天瞳订单")
+  http::Registry::Module module = registry.module("天瞳订单");
+  module
       .get("order/tiantong/list",
            Access::any_of({"api/v1/order/tiantong/list", "apiV1OrderTiantongList"}),
            [](http::Context& ctx) { return listOrders(ctx, kindSpec()); })
@@ -28,6 +30,7 @@ void register_module(http::Registry& registry) {
            [](http::Context& ctx) { return exportOrders(ctx, kindSpec()); })
       .put("order/tiantong/setStatus",
            [](http::Context& ctx) { return setOrderStatus(ctx, kindSpec()); });
+  declareAttachmentOperations(module, OrderKind::Tiantong);
 }
 
 }  // namespace lanxi::order::tiantong
