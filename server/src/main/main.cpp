@@ -73,10 +73,11 @@ int main(int argc, char** argv) {
         throw std::invalid_argument(command + " needs " +
                                     (command == "backup" ? "--to FILE" : "--from FILE"));
       }
+      const std::string attachments = settings.data_dir + "/attachments";
       return command == "backup" ? lanxi::backup::run_backup(settings.database_url(), backup_to,
-                                                             std::cout, std::cerr)
+                                                             std::cout, std::cerr, attachments)
                                  : lanxi::backup::run_restore(restore_from, settings.database_url(),
-                                                              std::cout, std::cerr);
+                                                              std::cout, std::cerr, attachments);
     }
     lanxi::util::crypto_init();
     curl_global_init(CURL_GLOBAL_DEFAULT);
