@@ -1,0 +1,177 @@
+// Attachments in the browser: a store attaches a topography map and a PDF prescription in the AFD
+// form and sends the order; the reviewer opens its detail, sees the map as a thumbnail, opens it
+// in the viewer and zooms, and downloads the PDF byte for byte.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { deflateSync } from 'node:zlib';
+import { describe, expect, it } from 'vitest';
+import type { Locator } from 'playwright-core';
+import { apiToken } from './harness';
+import {
+  choose,
+  expectToast,
+  fillField,
+  formItem,
+  openMenu,
+  openOrderList,
+  ordersOf,
+  rowOf,
+  SLOW,
+  useRoundTrip,
+} from './orderPages';
+
+const CUSTOMER = `附件测试${Date.now() % 100000}`;
+
+function crc32(bytes: Uint8Array): number {
+  let crc = ~0;
+  for (const byte of bytes) {
+    crc ^= byte;
+    for (let k = 0; k < 8; k++) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
+  }
+  return ~crc >>> 0;
+}
+
+function chunk(type: string, data: Buffer): Buffer {
+  const head = Buffer.alloc(4);
+  head.writeUInt32BE(data.length);
+  const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(body));
+  return Buffer.concat([head, body, crc]);
+}
+
+/** A real grey PNG with a dark diagonal, so that the thumbnail has something to show. */
+function pngImage(width: number, height: number): Buffer {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8; // bit depth
+  header[9] = 0; // greyscale
+  const rows = Buffer.alloc((width + 1) * height, 200);
+  for (let y = 0; y < height; y++) {
+    rows[y * (width + 1)] = 0; // filter: none
+    rows[y * (width + 1) + 1 + Math.floor((y * width) / height)] = 20;
+  }
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header),
+    chunk('IDAT', deflateSync(rows)),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
+
+const MAP = pngImage(120, 90);
+const PRESCRIPTION = Buffer.from(
+  '%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n' +
+    '2 0 obj << /Type /Pages /Kids [] /Count 0 >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n',
+);
+
+interface Order {
+  id: number;
+  orderId: string;
+  attachmentCount: number;
+}
+
+async function attach(
+  dialog: Locator,
+  kind: string,
+  name: string,
+  mimeType: string,
+  buffer: Buffer,
+) {
+  const section = formItem(dialog, '附件');
+  await section.locator('.kind .el-select__wrapper').click();
+  await dialog
+    .page()
+    .locator('.el-select-dropdown__item')
+    .filter({ visible: true })
+    .getByText(kind, { exact: true })
+    .click();
+  await section.locator('input[type="file"]').setInputFiles({ name, mimeType, buffer });
+  await section.locator('.chosen li', { hasText: name }).waitFor();
+}
+
+describe('order attachments', () => {
+  const trip = useRoundTrip('attachments');
+  let order: Order;
+
+  it(
+    'a store attaches a map and a PDF in the AFD form and sends the order',
+    async () => {
+      const { store } = trip;
+      await openMenu(store, 'OK镜下单');
+      await store.locator('.product-tile[data-design="afd"]').click();
+      const dialog = store.locator('.okglass-order-dialog');
+      await expect.poll(() => dialog.locator('.el-dialog__title').innerText()).toBe('添加AFD订单');
+      await formItem(dialog, '姓名').locator('input').fill(CUSTOMER);
+      await fillField(dialog, 'age', '12');
+      await formItem(dialog, '收件地址').locator('input').fill('杭州市西湖区文三路1号');
+      await formItem(dialog, '联系电话').locator('input').fill('13812345678');
+      await formItem(dialog, '联系人').locator('input').fill('王老师');
+      await choose(dialog, '眼别', '右眼');
+      await dialog.getByRole('button', { name: '下一步' }).click();
+      await fillField(dialog, 'sphere', '-2.5');
+      for (let i = 0; i < 2; i++) await dialog.getByRole('button', { name: '下一步' }).click();
+      await fillField(dialog, 'fk3Mm', '43.1');
+      await fillField(dialog, 'reduction', '-2');
+      await fillField(dialog, 'positioningArc', '42.25');
+      await fillField(dialog, 'orderDiameter', '10.6');
+      for (let i = 0; i < 2; i++) await dialog.getByRole('button', { name: '下一步' }).click();
+      await choose(dialog, 'AFD', '3档');
+
+      await attach(dialog, '地形图', '角膜地形图.png', 'image/png', MAP);
+      await attach(dialog, '验光单', '验光单.pdf', 'application/pdf', PRESCRIPTION);
+      // A file that only looks like one is refused by the server, and not kept.
+      await formItem(dialog, '附件')
+        .locator('input[type="file"]')
+        .setInputFiles({ name: 'page.png', mimeType: 'image/png', buffer: Buffer.from('<html>') });
+      await expectToast(store, '只能上传 PNG、JPEG 或 PDF 文件');
+      expect(await formItem(dialog, '附件').locator('.chosen li').count()).toBe(2);
+
+      await dialog.getByRole('button', { name: '提交订单' }).click();
+      await expectToast(store, '订单添加成功');
+      await dialog.waitFor({ state: 'hidden' });
+      [order] = await ordersOf<Order>(await apiToken('store1'), 'okglass', CUSTOMER);
+      expect(order.attachmentCount).toBe(2);
+    },
+    SLOW,
+  );
+
+  it(
+    'the reviewer sees the thumbnail, opens the viewer, zooms and downloads the PDF',
+    async () => {
+      const { reviewer, workDir } = trip;
+      await openOrderList(reviewer, 'OK镜订单', CUSTOMER);
+      await rowOf(reviewer, order.orderId).getByRole('button', { name: '详情' }).click();
+      const card = reviewer.locator('.attachment-card');
+      const thumbnail = card.locator('.thumbnail', { hasText: '角膜地形图.png' }).locator('img');
+      await thumbnail.waitFor();
+      await expect
+        .poll(() => thumbnail.evaluate((img: HTMLImageElement) => img.naturalWidth))
+        .toBe(120);
+      expect(await card.innerText()).toContain('地形图');
+
+      await thumbnail.click();
+      const viewer = reviewer.locator('.el-image-viewer__wrapper');
+      await viewer.waitFor();
+      const shown = viewer.locator('.el-image-viewer__img');
+      const before = await shown.evaluate((img) => getComputedStyle(img).transform);
+      await viewer.locator('.el-image-viewer__actions__inner > :first-child').click();
+      await expect
+        .poll(() => shown.evaluate((img) => getComputedStyle(img).transform))
+        .not.toBe(before);
+      await viewer.locator('.el-image-viewer__close').click();
+      await viewer.waitFor({ state: 'hidden' });
+
+      const document = card.locator('.documents li', { hasText: '验光单.pdf' });
+      const download = reviewer.waitForEvent('download');
+      await document.getByRole('button', { name: '下载' }).click();
+      const file = await download;
+      expect(file.suggestedFilename()).toBe('验光单.pdf');
+      const saved = join(workDir, 'rx.pdf');
+      await file.saveAs(saved);
+      expect(readFileSync(saved).equals(PRESCRIPTION)).toBe(true);
+    },
+    SLOW,
+  );
+});
