@@ -33,7 +33,9 @@ export type OrderEventAction =
   | 'confirmed'
   | 'exported'
   | 'deleted'
-  | 'statusSet';
+  | 'statusSet'
+  | 'attachmentAdded'
+  | 'attachmentRemoved';
 
 /** One changed field of an edit: the record's own key, the values as the list gives them. */
 export interface OrderFieldChange {

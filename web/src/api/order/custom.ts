@@ -1,4 +1,5 @@
 import { apiClient } from '@/utils/request';
+import type { OrderAttachment } from './attachments';
 import type {
   ExportOrdersBody,
   OrderActionKey,
@@ -35,6 +36,12 @@ export type EyeValue = number | string | null | undefined;
 export type CustomOrder = {
   id?: number;
   orderId?: string;
+  /** List rows: how many files the order carries. */
+  attachmentCount?: number;
+  /** The form only: the files chosen (uploaded already). */
+  attachments?: OrderAttachment[];
+  /** Adding: the uploads the new order takes. */
+  attachmentIds?: number[];
   productName?: string;
   productSeries?: string;
   refractiveIndex?: number;

@@ -108,9 +108,9 @@ describe('order body', () => {
     const added = wire(buildOrderBody(AFD_DESIGN, form, 'add', 'A'));
     expect(added.attachmentIds).toEqual([4, 9]);
     expect(added).not.toHaveProperty('attachments');
-    expect(
-      wire(buildOrderBody(AFD_DESIGN, { ...freshForm(AFD_DESIGN) }, 'add', 'A')).attachmentIds,
-    ).toEqual([]);
+    expect(wire(buildOrderBody(AFD_DESIGN, freshForm(AFD_DESIGN), 'add', 'A'))).not.toHaveProperty(
+      'attachmentIds',
+    );
     // Editing, each file was attached on its own already.
     const edited = wire(buildOrderBody(AFD_DESIGN, { ...form, id: 3, orderId: 'A0' }, 'edit', ''));
     expect(edited).not.toHaveProperty('attachments');

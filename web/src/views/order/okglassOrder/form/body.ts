@@ -28,7 +28,7 @@ export function buildOrderBody(
   if (mode === 'add') {
     delete body.id;
     body.orderId = orderNumber(baseNumber, form.eyeSide);
-    body.attachmentIds = (form.attachments ?? []).map((a) => a.id);
+    if (form.attachments?.length) body.attachmentIds = form.attachments.map((a) => a.id);
   }
   return body;
 }

@@ -22,6 +22,20 @@ describe('what a timeline event says', () => {
     [{ action: 'exported' }, '导出订单'],
     [{ action: 'deleted' }, '删除订单'],
     [{ action: 'statusSet', status: 'rejected' }, '管理员将状态设为「已驳回」'],
+    [
+      {
+        action: 'attachmentAdded',
+        changes: [{ field: 'attachments', old: null, new: '角膜地形图.png' }],
+      },
+      '添加附件「角膜地形图.png」',
+    ],
+    [
+      {
+        action: 'attachmentRemoved',
+        changes: [{ field: 'attachments', old: '验光单.pdf', new: null }],
+      },
+      '删除附件「验光单.pdf」',
+    ],
     [{ action: 'archived' }, 'archived'],
   ])('%j → %s', (e, title) => {
     expect(eventTitle(event(e), statusText)).toBe(title);

@@ -32,12 +32,23 @@ const TYPES: Record<string, ButtonType> = {
   exported: 'success',
   deleted: 'info',
   statusSet: 'info',
+  attachmentAdded: 'primary',
+  attachmentRemoved: 'info',
 };
+
+// The file an attachment event names: the new value of an addition, the old one of a removal.
+function attachmentName(event: OrderEvent): string {
+  const change = event.changes?.find((c) => c.field === 'attachments');
+  const name = event.action === 'attachmentAdded' ? change?.new : change?.old;
+  return typeof name === 'string' ? name : '';
+}
 
 /** What happened; `statusText` gives the kind's text of a status key. */
 export function eventTitle(event: OrderEvent, statusText: (key: string) => string): string {
   if (event.action === 'createdFrom') return `由订单 ${event.fromOrderId ?? ''} 再次下单`;
   if (event.action === 'statusSet') return `管理员将状态设为「${statusText(event.status ?? '')}」`;
+  if (event.action === 'attachmentAdded') return `添加附件「${attachmentName(event)}」`;
+  if (event.action === 'attachmentRemoved') return `删除附件「${attachmentName(event)}」`;
   return TITLES[event.action] ?? event.action;
 }
 
