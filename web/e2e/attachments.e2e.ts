@@ -1,13 +1,17 @@
 // Attachments in the browser: a store attaches a topography map and a PDF prescription in the AFD
 // form and sends the order; the reviewer opens its detail, sees the map as a thumbnail, opens it
-// in the viewer and zooms, and downloads the PDF byte for byte.
+// in the viewer and zooms, downloads the PDF byte for byte, prints the sheet (the files listed,
+// the map on a page of its own) and, once confirmed, exports the page with its attachments.
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { deflateSync } from 'node:zlib';
+import JSZip from 'jszip';
 import { describe, expect, it } from 'vitest';
 import type { Locator } from 'playwright-core';
 import { apiToken } from './harness';
 import {
+  api,
   choose,
   expectToast,
   fillField,
@@ -171,6 +175,74 @@ describe('order attachments', () => {
       const saved = join(workDir, 'rx.pdf');
       await file.saveAs(saved);
       expect(readFileSync(saved).equals(PRESCRIPTION)).toBe(true);
+    },
+    SLOW,
+  );
+
+  it(
+    'the printed sheet lists the attachments and gives the map a page of its own',
+    async () => {
+      const { reviewer, workDir } = trip;
+      await reviewer.evaluate(() => {
+        window.print = () => undefined;
+      });
+      const dialog = reviewer.locator('.el-dialog', { hasText: 'AFD订单详情' });
+      await dialog.getByRole('button', { name: '打印', exact: true }).click();
+      const layout = reviewer.locator('.order-print-root');
+      await expect.poll(() => layout.locator('.order-sheet').count()).toBe(2);
+      const listed = await layout.locator('.sheet-attachments').innerText();
+      expect(listed).toContain('角膜地形图.png');
+      expect(listed).toContain('验光单.pdf');
+      const map = layout.locator(`.sheet-map[data-map-of="${order.orderId}"] img`);
+      await expect.poll(() => map.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(120);
+      const pdf = join(workDir, 'sheet.pdf');
+      await reviewer.pdf({ path: pdf, preferCSSPageSize: true, printBackground: true });
+      expect(execFileSync('pdfinfo', [pdf]).toString()).toMatch(/Pages:\s+2\n/);
+      await reviewer.keyboard.press('Escape');
+      await expect.poll(() => layout.count()).toBe(0);
+    },
+    SLOW,
+  );
+
+  it(
+    '导出含附件 gives a zip of the workbook and a folder of the order number with its files',
+    async () => {
+      const { reviewer, workDir } = trip;
+      await api(await apiToken('reviewer'), 'PUT', 'order/okglass/setStatus', {
+        id: order.id,
+        status: 'confirmed',
+      });
+      await openOrderList(reviewer, 'OK镜订单', CUSTOMER, false);
+      await rowOf(reviewer, order.orderId).filter({ hasText: '已确认' }).waitFor();
+      const download = reviewer.waitForEvent('download');
+      await reviewer.getByRole('button', { name: '导出含附件' }).click();
+      const file = await download;
+      expect(file.suggestedFilename()).toMatch(/^订单数据含附件_\d{4}-\d{2}-\d{2}\.zip$/);
+      const saved = join(workDir, 'with-attachments.zip');
+      await file.saveAs(saved);
+      const zip = await JSZip.loadAsync(readFileSync(saved));
+      const names = Object.values(zip.files)
+        .filter((f) => !f.dir)
+        .map((f) => f.name)
+        .sort();
+      expect(names).toContain(`${order.orderId}/角膜地形图.png`);
+      expect(names).toContain(`${order.orderId}/验光单.pdf`);
+      expect(names.filter((n) => /^订单数据_\d{4}-\d{2}-\d{2}\.xlsx$/.test(n))).toHaveLength(1);
+      expect(
+        Buffer.from(await zip.file(`${order.orderId}/角膜地形图.png`)!.async('uint8array')),
+      ).toEqual(MAP);
+      expect(
+        Buffer.from(await zip.file(`${order.orderId}/验光单.pdf`)!.async('uint8array')).equals(
+          PRESCRIPTION,
+        ),
+      ).toBe(true);
+      // The export marked the order.
+      const [exported] = await ordersOf<Order & { exported: number }>(
+        await apiToken('reviewer'),
+        'okglass',
+        CUSTOMER,
+      );
+      expect(exported.exported).toBe(1);
     },
     SLOW,
   );

@@ -1,0 +1,40 @@
+// The attachments a printed sheet lists, and its topography map page: read from the server just
+// before printing.
+import { attachmentBytes, orderAttachments, type OrderKindPath } from '@/api/order/attachments';
+import { attachmentKindLabel, firstTopography } from '../attachments/attachments';
+import type { OrderSheet } from './orderSheet';
+
+function dataUrl(blob: Blob): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(String(reader.result));
+    reader.onerror = () => reject(reader.error ?? new Error('cannot read the image'));
+    reader.readAsDataURL(blob);
+  });
+}
+
+/** The sheets with their orders' attachments and the first map of each. */
+export async function withAttachments(
+  kind: OrderKindPath,
+  sheets: readonly OrderSheet[],
+): Promise<OrderSheet[]> {
+  const out: OrderSheet[] = [];
+  for (const sheet of sheets) {
+    if (!sheet.orderId) {
+      out.push(sheet);
+      continue;
+    }
+    const list = (await orderAttachments(kind, sheet.orderId)).data?.list ?? [];
+    const attachments = list.map((a) => ({
+      label: attachmentKindLabel(a.kind),
+      value: a.note ? `${a.name}（${a.note}）` : a.name,
+    }));
+    const map = firstTopography(list);
+    out.push({
+      ...sheet,
+      attachments,
+      map: map && { name: map.name, src: await dataUrl(await attachmentBytes(kind, map.id)) },
+    });
+  }
+  return out;
+}
