@@ -1,5 +1,5 @@
 // Attachments in the browser: a store attaches a topography map and a PDF prescription in the AFD
-// form and sends the order; the reviewer opens its detail, sees the map as a thumbnail, opens it
+// form, closes it and takes the draft up again with its files, and sends the order; the reviewer opens its detail, sees the map as a thumbnail, opens it
 // in the viewer and zooms, downloads the PDF byte for byte, prints the sheet (the files listed,
 // the map on a page of its own) and, once confirmed, exports the page with its attachments.
 import { execFileSync } from 'node:child_process';
@@ -100,7 +100,7 @@ describe('order attachments', () => {
   let order: Order;
 
   it(
-    'a store attaches a map and a PDF in the AFD form and sends the order',
+    'a store attaches a map and a PDF in the AFD form, keeps them through its draft, sends it',
     async () => {
       const { store } = trip;
       await openMenu(store, 'OK镜下单');
@@ -131,6 +131,23 @@ describe('order attachments', () => {
         .setInputFiles({ name: 'page.png', mimeType: 'image/png', buffer: Buffer.from('<html>') });
       await expectToast(store, '只能上传 PNG、JPEG 或 PDF 文件');
       expect(await formItem(dialog, '附件').locator('.chosen li').count()).toBe(2);
+
+      // Closed unsent, the form's draft keeps the chosen files (uploaded already).
+      await dialog.getByRole('button', { name: '取 消' }).click();
+      await dialog.waitFor({ state: 'hidden' });
+      await openMenu(store, 'OK镜下单');
+      await store.locator('.product-tile[data-design="afd"]').click();
+      const question = store.locator('.el-message-box', { hasText: '发现未提交的草稿' });
+      await question.getByRole('button', { name: '恢复' }).click();
+      await question.waitFor({ state: 'hidden' });
+      for (let i = 0; i < 4; i++) await dialog.getByRole('button', { name: '下一步' }).click();
+      const kept = formItem(dialog, '附件').locator('.chosen li');
+      await expect
+        .poll(() => kept.allInnerTexts())
+        .toEqual([
+          expect.stringContaining('角膜地形图.png'),
+          expect.stringContaining('验光单.pdf'),
+        ]);
 
       await dialog.getByRole('button', { name: '提交订单' }).click();
       await expectToast(store, '订单添加成功');
