@@ -34,8 +34,12 @@ std::size_t placeOf(OrderKind kind) { return static_cast<std::size_t>(kind); }
 std::string versionText(const Versions& versions) {
   std::string text = "v1";
   for (const auto& [dept, counters] : versions) {
-    text += "_" + std::to_string(dept);
-    for (const std::int64_t counter : counters) text += "." + std::to_string(counter);
+    text.push_back('_');
+    text.append(std::to_string(dept));
+    for (const std::int64_t counter : counters) {
+      text.push_back('.');
+      text.append(std::to_string(counter));
+    }
   }
   return text;
 }
