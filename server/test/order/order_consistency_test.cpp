@@ -62,7 +62,8 @@ class Consistency {
       if (choice == 1) {
         json row = rowIn(owner, order.id);
         if (row.is_null()) continue;
-        const std::string name = randomName();
+        // Now and then the name stays: the history then names no change of it.
+        const std::string name = pick(4) == 0 ? order.customerName : randomName();
         row["customerName"] = name;
         if (kind_ == "custom") row["productName"] = randomName();
         const bool done = owner.put("order/" + kind_ + "/edit", row).code() == 0;
