@@ -16,6 +16,7 @@ import argparse
 import http.client
 import json
 import random
+import sys
 import threading
 import time
 
@@ -40,8 +41,15 @@ class Api:
         if body is not None:
             data = json.dumps(body).encode()
             headers["Content-Type"] = "application/json"
-        self.connection.request(method, "/api/v1/" + path, body=data, headers=headers)
-        answer = self.connection.getresponse()
+        try:
+            self.connection.request(method, "/api/v1/" + path, body=data, headers=headers)
+            answer = self.connection.getresponse()
+        except (http.client.RemoteDisconnected, ConnectionResetError, BrokenPipeError):
+            # The server closed the kept-alive connection while it was idle: once more on a new
+            # one (the request was not read).
+            self.connection.close()
+            self.connection.request(method, "/api/v1/" + path, body=data, headers=headers)
+            answer = self.connection.getresponse()
         envelope = json.loads(answer.read())
         return answer.status, envelope
 
@@ -114,8 +122,9 @@ def steady(args):
                     mine[key] = "pending"
             done += 1 if ok else 0
             refused += 0 if ok else 1
-        except (OSError, http.client.HTTPException, ValueError):
+        except (OSError, http.client.HTTPException, ValueError) as error:
             failed += 1
+            print("orders.py: %r" % error, file=sys.stderr)
         next_at += 1.0 / args.rate
         time.sleep(max(0.0, next_at - time.monotonic()))
     print(json.dumps({"changes": done, "refused": refused, "failed": failed}))
