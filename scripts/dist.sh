@@ -12,10 +12,7 @@ fi
 # The web build refuses an address that is not HTTPS unless it is loopback.
 (cd "$root/web" && VITE_API_BASE_URL=$url npm run --silent build)
 build="$root/build-dist"
-# Packaging installs only what the packages hold; the tests are not built here.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-cmake --build "$build" --target lanxi-orders lanxi-order-server
+"$root/scripts/release-build.sh" "$build"
 out="$root/dist"
 rm -rf "$out"
 (cd "$build" && cpack -G DEB -B "$out/cpack" >/dev/null)
