@@ -27,7 +27,8 @@ cleanup() {
 trap cleanup EXIT
 
 # The sign-in scenario's order server: the address the web build has baked in, a fresh
-# database, the seeded accounts' password from the environment, and the captcha test hook.
+# database with the demonstration accounts, the seeded accounts' password from the environment,
+# and the captcha test hook.
 server_port=8900
 export LANXI_SEED_PASSWORD=Lanxi-host-Smoke-2026
 port_busy() { (exec 3<>"/dev/tcp/127.0.0.1/$server_port") 2>/dev/null; }
@@ -40,7 +41,7 @@ start_server() {
   fi
   mkdir -p "$work/server"
   "$build/bin/lanxi-order-server" --listen "127.0.0.1:$server_port" --data-dir "$work/server" \
-    --database "sqlite:$work/server/db.sqlite" --test-hooks >"$work/server.log" 2>&1 &
+    --database "sqlite:$work/server/db.sqlite" --test-hooks --demo >"$work/server.log" 2>&1 &
   server_pid=$!
   for _ in $(seq 600); do
     grep -q 'listening on' "$work/server.log" && return 0

@@ -33,7 +33,7 @@ trap cleanup EXIT
 
 port=$(free_port)
 LANXI_SEED_PASSWORD=$password "$bin" --data-dir "$work/data" --listen "127.0.0.1:$port" \
-  --test-hooks >"$work/server.out" 2>"$work/server.err" &
+  --test-hooks --demo >"$work/server.out" 2>"$work/server.err" &
 server_pid=$!
 base=http://127.0.0.1:$port/api/v1
 answers "$base/pub/captcha/get" || { echo "changes: server did not start" >&2; exit 1; }

@@ -178,12 +178,15 @@ std::string load_settings(Settings& s, const std::vector<std::string>& args) {
     const std::string& a = args[i];
     if (a == "--test-hooks") {
       s.test_hooks = true;
+    } else if (a == "--demo") {
+      s.seed_demo = true;
     } else if (a == "--config") {
       ++i;
     } else if (auto it = flags.find(a); it != flags.end()) {
       if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
       set(s, it->second, args[++i]);
-    } else if ((a == "seed" || a == "routes" || a == "backup" || a == "restore") &&
+    } else if ((a == "seed" || a == "routes" || a == "backup" || a == "restore" ||
+                a == "remove-demo" || a == "reset-password") &&
                command.empty()) {
       command = a;
     } else {

@@ -53,6 +53,8 @@ struct Settings {
   std::int64_t stop_drain_seconds = 10;  // requests in progress at a stop
 
   std::string seed_password;  // LANXI_SEED_PASSWORD; empty: generated and printed once
+  // --demo: the seed adds the demonstration stores, accounts and orders (never from the file).
+  bool seed_demo = false;
   std::string metrics_token;  // bearer token of GET /metrics; empty: /metrics is closed
 
   std::string host() const;
@@ -67,7 +69,8 @@ struct Settings {
 };
 
 // Parses the command line (argv without the program name) over file and environment.
-// Returns the subcommand: "" to serve, "seed", "routes", "backup" or "restore". Throws
+// Returns the subcommand: "" to serve, "seed", "routes", "backup", "restore", "remove-demo" or
+// "reset-password" (whose account name follows it and is left to the caller). Throws
 // std::invalid_argument on a bad value.
 std::string load_settings(Settings& settings, const std::vector<std::string>& args);
 
