@@ -22,7 +22,8 @@ set(CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS bubblewrap)
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME lanxi-order-server)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION
     "岚溪订单系统 order server\nThe operations the desktop client calls, on SQLite or PostgreSQL.")
-set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser, ca-certificates")
+# tzdata: the zone of the `time_zone` setting.
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser, ca-certificates, tzdata")
 set(deploy ${CMAKE_CURRENT_SOURCE_DIR}/server/deploy)
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA ${deploy}/conffiles ${deploy}/postinst
                                                ${deploy}/prerm ${deploy}/postrm)

@@ -47,6 +47,7 @@ depends_on "$server" libsqlite3
 depends_on "$server" libpq5
 depends_on "$server" libsystemd0
 depends_on "$server" adduser
+depends_on "$server" tzdata
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

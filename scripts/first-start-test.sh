@@ -47,6 +47,7 @@ if [ -z "${LANXI_FIRST_START_ROOT:-}" ]; then
       tail -n 20 "$work/debootstrap.log" >&2
       exit 1
     }
+    rm -f "$cache"/bookworm-*.tar.gz
     mv "$tarball.new" "$tarball"
   fi
   rm -rf "$work"
@@ -165,6 +166,16 @@ for kind in okglass custom tiantong; do
     "$base/order/$kind/list?pageNum=1&pageSize=10" | json_field data.total)
   [ "$total" = 0 ] || fail "$kind lists $total orders on a production first start"
 done
+# The packaged time_zone (Asia/Shanghai, eight hours ahead of UTC all year): the sign-in log's
+# time is Shanghai's, whatever the host's zone.
+python3 - "$db" <<'PY' || fail "the sign-in log is not in the packaged time zone"
+import datetime, sqlite3, sys
+login = sqlite3.connect(sys.argv[1]).execute(
+    "SELECT login_time FROM sys_login_log ORDER BY id DESC").fetchone()[0]
+shanghai = datetime.datetime.utcnow() + datetime.timedelta(hours=8)
+written = datetime.datetime.strptime(login, "%Y-%m-%d %H:%M:%S")
+assert abs((shanghai - written).total_seconds()) < 300, (login, shanghai)
+PY
 depts=$(python3 -c 'import sqlite3,sys
 print(",".join(r[0] for r in sqlite3.connect(sys.argv[1]).execute("SELECT dept_name FROM sys_dept ORDER BY id")))' "$db")
 [ "$depts" = "总部" ] || fail "departments after the first start: $depts"

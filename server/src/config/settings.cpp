@@ -55,6 +55,7 @@ const std::map<std::string, Setter>& setters() {
     text("smtp_from", &Settings::smtp_from);
     text("seed_password", &Settings::seed_password);
     text("metrics_token", &Settings::metrics_token);
+    text("time_zone", &Settings::time_zone);
     t["allow_origin"] = [](Settings& s, const std::string& v) {
       // A comma-separated list in the environment and the file; the flag may repeat.
       std::stringstream in(v);

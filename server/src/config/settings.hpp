@@ -26,6 +26,9 @@ struct Settings {
   std::string smtp_password;
   std::string smtp_from = "no-reply@localhost";
 
+  // IANA zone of every stored and delivered local time (util::use_time_zone); empty: the host's.
+  std::string time_zone;
+
   std::int64_t session_idle_minutes = 120;
   std::int64_t session_absolute_hours = 24;
   std::int64_t captcha_ttl_seconds = 300;

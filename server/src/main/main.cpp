@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
     if (!account.empty()) args.push_back("reset-password");
     std::string command = lanxi::load_settings(settings, args);
     lanxi::validate(settings);
+    lanxi::util::use_time_zone(settings.time_zone);
     if (command == "backup" || command == "restore") {
       if ((command == "backup" ? backup_to : restore_from).empty()) {
         throw std::invalid_argument(command + " needs " +
