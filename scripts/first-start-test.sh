@@ -5,9 +5,10 @@
 #   first-start-test.sh SERVER.deb CACHE_DIR
 # Checks the state folder the package makes, runs the guide's first-start commands line by
 # line, starts the service as its unit does, signs in with the password the seed printed,
-# finds no demonstration data, and gets a new password with reset-password.
-# There is no systemd inside a chroot: "systemctl start" is replaced by the unit's ExecStart run
-# with the unit's user, group, working folder, environment and umask. Run as root; the first
+# finds no demonstration data and the sign-in time in the packaged zone, gets a new password
+# with reset-password, and runs the daily backup's service (its copies kept, upload/ included).
+# There is no systemd inside a chroot: a unit's start is replaced by its ExecStart run with the
+# unit's user, group, working folder, environment and umask (unit_run). Run as root; the first
 # run needs the Debian mirror for debootstrap, the rest runs in network and mount namespaces of
 # its own (the server listens on a fixed loopback port there).
 set -euo pipefail
@@ -118,17 +119,27 @@ accounts=$(grep -c '^seed: account ' "$work/seed.out")
 [ "$accounts" -eq 1 ] || fail "the seed made $accounts accounts: $(cat "$work/seed.out")"
 grep -q '^sudo systemctl start lanxi-order-server$' "$guide" || fail "the guide starts no service"
 
-# `systemctl start`: the unit's ExecStart as the unit runs it.
-unit="$root/usr/lib/systemd/system/lanxi-order-server.service"
-unit_value() { sed -n "s/^$1=//p" "$unit" | head -n 1; }
-exec_start=$(unit_value ExecStart)
-user=$(unit_value User)
-group=$(unit_value Group)
-[ -n "$exec_start" ] && [ -n "$user" ] && [ -n "$group" ] || fail "the unit lacks ExecStart, User or Group"
-# shellcheck disable=SC2086 # ExecStart's words
-chroot --userspec="$user:$group" "$root" /usr/bin/env -i "$(unit_value Environment)" \
-  sh -c "cd $(unit_value WorkingDirectory) && umask $(unit_value UMask) && exec $exec_start" \
-  >"$work/server.log" 2>&1 &
+# unit_run UNIT [NAME=VALUE]...: what systemd runs for UNIT: its ExecStart as its user and group,
+# in its working folder, with its environment (and the variables given, as a drop-in would add
+# them) and its umask.
+unit_run() {
+  local unit="$root/usr/lib/systemd/system/$1"
+  shift
+  unit_value() { sed -n "s/^$1=//p" "$unit"; }
+  local exec_start user group
+  exec_start=$(unit_value ExecStart)
+  user=$(unit_value User)
+  group=$(unit_value Group)
+  [ -n "$exec_start" ] && [ -n "$user" ] && [ -n "$group" ] ||
+    fail "$(basename "$unit") lacks ExecStart, User or Group"
+  local environment=()
+  mapfile -t environment < <(unit_value Environment)
+  chroot --userspec="$user:$group" "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+    "${environment[@]}" "$@" sh -c "cd $(unit_value WorkingDirectory | grep . || echo /) &&
+      umask $(unit_value UMask | grep . || echo 0022) && exec $exec_start"
+}
+# `systemctl start`.
+unit_run lanxi-order-server.service >"$work/server.log" 2>&1 &
 pid=$!
 for _ in $(seq 300); do
   grep -qs 'listening on' "$work/server.log" && break
@@ -191,4 +202,27 @@ new_password=$(sed -n 's/^account admin password //p' "$work/reset.out")
   fail "reset-password printed no new password: $(cat "$work/reset.out")"
 [ -z "$(sign_in admin "$admin_password")" ] || fail "the old password still signs in"
 [ -n "$(sign_in admin "$new_password")" ] || fail "the new password does not sign in"
+echo "-- first start: the daily backup timer's service, keeping two copies, upload/ included"
+in_root install -d -o lanxi-order-server -g lanxi-order-server /var/lib/lanxi-order-server/upload/avatar
+printf 'avatar' >"$root/var/lib/lanxi-order-server/upload/avatar/a.png"
+for _ in 1 2 3; do
+  unit_run lanxi-order-server-backup.service LANXI_BACKUP_KEEP=2 >>"$work/backup.log" 2>&1 || {
+    cat "$work/backup.log" >&2
+    fail "the backup failed"
+  }
+done
+backups="$root/var/lib/lanxi-order-server/backups"
+mapfile -t copies < <(find "$backups" -mindepth 1 -maxdepth 1 | sort)
+[ "${#copies[@]}" -eq 2 ] || fail "backups/ holds ${#copies[@]} entries, not the 2 kept: ${copies[*]}"
+newest=${copies[1]}
+[ "$(cat "$newest/upload/avatar/a.png")" = avatar ] || fail "the backup lacks upload/"
+python3 - "$newest/lanxi-order-server.db" <<'PY' || fail "the backup's database has no admin"
+import sqlite3, sys
+assert sqlite3.connect(sys.argv[1]).execute(
+    "SELECT COUNT(*) FROM sys_user WHERE user_name = 'admin'").fetchone()[0] == 1
+PY
+if unit_run lanxi-order-server-backup.service LANXI_BACKUP_KEEP=0 >"$work/refused.log" 2>&1; then
+  fail "a backup keeping no copy ran"
+fi
+grep -q LANXI_BACKUP_KEEP "$work/refused.log" || fail "a bad LANXI_BACKUP_KEEP is not named"
 echo "-- first start: passed"
