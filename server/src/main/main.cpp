@@ -41,7 +41,8 @@ void print_routes(const lanxi::http::Registry& registry) {
   }
 }
 
-// Takes `flag FILE` out of the arguments (the file of backup and restore); "" when absent.
+// Takes `flag VALUE` out of the arguments (the file of backup and restore, the account of
+// reset-password); "" when absent.
 std::string take_file_argument(std::vector<std::string>& args, const std::string& flag) {
   for (std::size_t i = 0; i + 1 < args.size(); ++i) {
     if (args[i] == flag) {
