@@ -46,7 +46,7 @@ if [ -z "${LANXI_FIRST_START_ROOT:-}" ]; then
     debootstrap --variant=minbase --include="$wanted" --make-tarball="$tarball.new" bookworm \
       "$work/tarball" "$mirror" >"$work/debootstrap.log" 2>&1 || {
       tail -n 20 "$work/debootstrap.log" >&2
-      exit 1
+      fail "debootstrap failed; its first run needs the Debian mirror (not a network namespace)"
     }
     rm -f "$cache"/bookworm-*.tar.gz
     mv "$tarball.new" "$tarball"
