@@ -40,7 +40,7 @@ trap cleanup EXIT
 port=$(free_port)
 # Every store signs in from this one address: more captchas than a client address may fetch.
 LANXI_CAPTCHAS_PER_ADDRESS_PER_MINUTE=1000 LANXI_SEED_PASSWORD=$password "$bin" --data-dir "$work/data" --listen "127.0.0.1:$port" \
-  --test-hooks >"$work/server.out" 2>"$work/server.err" &
+  --test-hooks --demo >"$work/server.out" 2>"$work/server.err" &
 server_pid=$!
 base=http://127.0.0.1:$port/api/v1
 answers "$base/pub/captcha/get" || { echo "changes: server did not start" >&2; exit 1; }
