@@ -56,9 +56,12 @@ run_build() {
       database=postgresql://lanxi@127.0.0.1:$pg_port/bench_$label ;;
   esac
   port=$(free_port)
+  # The demonstration stores write; builds before --demo existed seeded them unasked.
+  local demo=--demo
+  grep -qa -- --demo "$bin" || demo=
   # Every writer signs in from this one address: more captchas than a client may fetch.
   LANXI_CAPTCHAS_PER_ADDRESS_PER_MINUTE=1000 LANXI_SEED_PASSWORD=$password "$bin" --data-dir "$data" --database "$database" \
-    --listen "127.0.0.1:$port" --test-hooks >"$data.out" 2>"$data.err" &
+    --listen "127.0.0.1:$port" --test-hooks $demo >"$data.out" 2>"$data.err" &
   server_pid=$!
   answers "http://127.0.0.1:$port/api/v1/pub/captcha/get" || {
     echo "writes bench: the $label server did not start" >&2
