@@ -1,7 +1,11 @@
 #include "config/settings.hpp"
 
+#include <sched.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -91,6 +95,8 @@ const std::map<std::string, Setter>& setters() {
     number("head_timeout_seconds", &Settings::head_timeout_seconds);
     number("body_min_bytes_per_second", &Settings::body_min_bytes_per_second);
     number("body_grace_seconds", &Settings::body_grace_seconds);
+    number("body_read_gap_seconds", &Settings::body_read_gap_seconds);
+    number("body_buffer_bytes", &Settings::body_buffer_bytes);
     number("tls_handshake_timeout_seconds", &Settings::tls_handshake_timeout_seconds);
     number("keep_alive_idle_seconds", &Settings::keep_alive_idle_seconds);
     number("connections_per_address", &Settings::connections_per_address);
@@ -214,6 +220,7 @@ void validate(const Settings& s) {
        {std::pair{"head_timeout_seconds", s.head_timeout_seconds},
         {"body_min_bytes_per_second", s.body_min_bytes_per_second},
         {"body_grace_seconds", s.body_grace_seconds},
+        {"body_read_gap_seconds", s.body_read_gap_seconds},
         {"tls_handshake_timeout_seconds", s.tls_handshake_timeout_seconds},
         {"keep_alive_idle_seconds", s.keep_alive_idle_seconds},
         {"connections_per_address", s.connections_per_address},
@@ -247,12 +254,60 @@ std::size_t Settings::connection_count() const {
   // SQLite works on this machine's processors; a PostgreSQL request mostly waits for its
   // database's answers, and that database has processors of its own.
   if (!database_url().starts_with("sqlite:")) return most;
-  return std::min<std::size_t>(2 * std::max(1U, std::thread::hardware_concurrency()), most);
+  return std::min<std::size_t>(2 * processor_count(), most);
 }
 
 int Settings::event_threads() const {
   if (io_threads > 0) return io_threads;
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
+  return static_cast<int>(std::clamp(processor_count(), 1U, 4U));
+}
+
+std::size_t Settings::body_budget() const {
+  if (body_buffer_bytes > 0) return static_cast<std::size_t>(body_buffer_bytes);
+  constexpr std::size_t kMost = 256 * 1024 * 1024;
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page <= 0) return kMost;
+  return std::min(kMost, static_cast<std::size_t>(pages) * static_cast<std::size_t>(page) / 8);
+}
+
+namespace {
+
+// The cgroup (v2) CPU quota of this process, in processors rounded up; 0 when none is set.
+unsigned cgroup_quota() {
+  std::ifstream self("/proc/self/cgroup");
+  std::string path;
+  for (std::string line; std::getline(self, line);) {
+    if (line.starts_with("0::")) path = line.substr(3);
+  }
+  if (path.empty()) return 0;
+  // The quota of this cgroup or of any above it: the tightest holds.
+  unsigned tightest = 0;
+  for (std::filesystem::path dir = path;; dir = dir.parent_path()) {
+    std::ifstream in("/sys/fs/cgroup" + (dir == "/" ? std::string() : dir.string()) + "/cpu.max");
+    std::string quota;
+    std::int64_t period = 0;
+    if (in >> quota >> period && quota != "max" && period > 0) {
+      const std::int64_t us = std::strtoll(quota.c_str(), nullptr, 10);
+      if (us > 0) {
+        const auto count = static_cast<unsigned>((us + period - 1) / period);
+        if (tightest == 0 || count < tightest) tightest = count;
+      }
+    }
+    if (dir == dir.parent_path() || dir.empty()) break;
+  }
+  return tightest;
+}
+
+}  // namespace
+
+unsigned processor_count() {
+  unsigned count = std::max(1U, std::thread::hardware_concurrency());
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) count = std::max(1, CPU_COUNT(&set));
+  if (const unsigned quota = cgroup_quota(); quota > 0) count = std::min(count, quota);
+  return count;
 }
 
 std::string Settings::database_url() const {

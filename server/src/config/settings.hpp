@@ -46,6 +46,8 @@ struct Settings {
   std::int64_t head_timeout_seconds = 10;  // the whole request head, from its first byte
   std::int64_t body_min_bytes_per_second = 16 * 1024;  // average, after the grace
   std::int64_t body_grace_seconds = 5;
+  std::int64_t body_read_gap_seconds = 10;  // between two reads of a body, once the grace is over
+  std::int64_t body_buffer_bytes = 0;       // request bodies held at once; 0: see body_budget()
   std::int64_t tls_handshake_timeout_seconds = 10;
   std::int64_t keep_alive_idle_seconds = 60;
   std::int64_t connections_per_address = 256;
@@ -63,8 +65,15 @@ struct Settings {
   std::size_t connection_count() const;
   // The event loops: `io_threads`, or the processor count and at most 4.
   int event_threads() const;
+  // The request body bytes the server holds at once: `body_buffer_bytes`, or an eighth of the
+  // memory and at most 256 MiB.
+  std::size_t body_budget() const;
   bool loopback() const;
 };
+
+// The processors this process may run on: its CPU affinity, and the cgroup's CPU quota where one
+// is set (rounded up); at least 1.
+unsigned processor_count();
 
 // Parses the command line (argv without the program name) over file and environment.
 // Returns the subcommand: "" to serve, "seed", "routes", "backup" or "restore". Throws

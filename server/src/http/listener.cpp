@@ -44,13 +44,8 @@ namespace {
 // Descriptors kept free of connections: database files and sockets, uploads, the log.
 constexpr rlim_t kSpareDescriptors = 128;
 
-// Whether an error is the client's malformed request (answered 400) rather than the connection
-// ending under it (closed without a word).
-bool malformed(const ErrorCode& ec) {
-  static const auto& category = bhttp::make_error_code(bhttp::error::bad_target).category();
-  return ec.category() == category && ec != bhttp::error::end_of_stream &&
-         ec != bhttp::error::partial_message;
-}
+// The most a connection reads at once.
+constexpr std::size_t kReadBytes = 16 * 1024;
 
 std::string framed(const Response& response, bool head_only, bool close) {
   const auto status = bhttp::int_to_status(static_cast<unsigned>(response.status));
@@ -84,8 +79,12 @@ class ConnectionBase {
 }  // namespace
 
 struct Listener::State {
-  State(const ListenerLimits& limits, BodyLimit body_limit, Handler handler)
-      : limits(limits), body_limit(std::move(body_limit)), handler(std::move(handler)) {}
+  State(const ListenerLimits& limits, BodyLimit body_limit, AtOnce at_once, Handler handler)
+      : limits(limits),
+        body_limit(std::move(body_limit)),
+        at_once(std::move(at_once)),
+        handler(std::move(handler)),
+        budget(limits.body_budget) {}
 
   // One event loop: its connections, the thread that runs it and, while requests hold that
   // thread, spare threads sent to run it beside them.
@@ -118,7 +117,9 @@ struct Listener::State {
 
   const ListenerLimits limits;
   const BodyLimit body_limit;
+  const AtOnce at_once;
   const Handler handler;
+  ByteBudget budget;     // request body bytes held, over all connections
   std::size_t most = 0;  // open connections allowed, after the open-file limit
 
   mutable std::mutex mutex;
@@ -237,12 +238,13 @@ class Connection final : public ConnectionBase,
     });
   }
 
-  // --- reading ---
+  // --- reading: the bytes read go into the buffer, and the reader takes from it what it
+  // parses; what it leaves is bounded (see RequestReader) ---
   void next_request() {
     if (phase_ == Phase::closed) return;
     request_ = Request{};
     request_.remote_addr = address_;
-    prepare(parser_.emplace(), state_.limits.header_bytes);
+    reader_.begin(state_.limits.header_bytes, &state_.budget);
     if (buffer_.size() > 0) return read_head();  // the next request came with the last one
     if (shut_) return close();
     phase_ = Phase::idle;
@@ -280,76 +282,102 @@ class Connection final : public ConnectionBase,
   void read_head() {
     phase_ = Phase::head;
     arm(state_.limits.head);
-    bhttp::async_read_header(
-        stream_, buffer_, *parser_,
-        [self = this->shared_from_this()](const ErrorCode& ec, std::size_t) { self->on_head(ec); });
+    advance();
   }
 
-  void on_head(const ErrorCode& ec) {
-    disarm();
+  // Parses what the buffer holds and goes on as the reader says.
+  void advance() {
+    switch (reader_.feed(buffer_)) {
+      case Read::more:
+        return read_more();
+      case Read::head:
+        return on_head();
+      case Read::done:
+        return dispatch();
+      case Read::refused:
+        break;
+    }
+    if (reader_.refusal() == 0) return close();
+    refuse(reader_.refusal());
+  }
+
+  void read_more() {
+    if (phase_ == Phase::body) {
+      // After a grace, the body must arrive at the least average rate, and once the grace is
+      // over no two reads may be further apart than the gap: a client cannot bank time by
+      // sending quickly first and then hold its partial body.
+      const auto earned = std::chrono::milliseconds(
+          static_cast<std::int64_t>(body_bytes_ * 1000 / state_.limits.body_min_rate));
+      const auto grace_over = body_started_ + state_.limits.body_grace;
+      arm_at(
+          std::min(grace_over + earned, std::max(grace_over, last_read_) + state_.limits.body_gap));
+    }
+    stream_.async_read_some(buffer_.prepare(kReadBytes),
+                            [self = this->shared_from_this()](const ErrorCode& ec, std::size_t n) {
+                              self->buffer_.commit(n);
+                              self->on_read(ec, n);
+                            });
+  }
+
+  void on_read(const ErrorCode& ec, std::size_t n) {
+    if (phase_ == Phase::body) {
+      disarm();
+      body_bytes_ += n;
+      last_read_ = Clock::now();
+    }
     if (ec) {
-      if (timed_out_) return refuse(408);
-      if (ec == bhttp::error::header_limit) return refuse(431);
-      if (malformed(ec)) return refuse(400);
+      // The head's deadline passed: 408. A body that stalls, or a connection that ends under
+      // its request, is closed without a word.
+      if (timed_out_ && phase_ == Phase::head) return refuse(408);
       return close();
     }
-    const auto& message = parser_->get();
+    advance();
+  }
+
+  void on_head() {
+    disarm();
+    const auto& message = reader_.parser().get();
     if (!known_method(message.method())) return refuse(405);
     head_of(message, request_);
     head_only_ = message.method() == bhttp::verb::head;
     keep_alive_ = message.keep_alive();
     const std::size_t limit = state_.body_limit(request_);
-    set_body_limit(*parser_, limit);
-    if (parser_->is_done()) return dispatch();
-    body_started_ = Clock::now();
-    body_bytes_ = 0;
-    if (limit > 0 && beast::iequals(message[bhttp::field::expect], "100-continue")) {
-      static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-      arm(state_.limits.write);
-      return asio::async_write(
-          stream_, asio::buffer(kContinue.data(), kContinue.size()),
-          [self = this->shared_from_this()](const ErrorCode& error, std::size_t) {
-            self->disarm();
-            if (error) return self->close();
-            self->read_body();
-          });
-    }
-    read_body();
-  }
-
-  // The body is read as it comes, with a deadline that moves on with every byte: after a grace,
-  // it must arrive at the least average rate.
-  void read_body() {
+    reader_.set_body_limit(limit);
+    if (reader_.parser().is_done()) return dispatch();
     phase_ = Phase::body;
-    const auto earned = std::chrono::milliseconds(
-        static_cast<std::int64_t>(body_bytes_ * 1000 / state_.limits.body_min_rate));
-    arm_at(body_started_ + state_.limits.body_grace + earned);
-    bhttp::async_read_some(stream_, buffer_, *parser_,
-                           [self = this->shared_from_this()](const ErrorCode& ec, std::size_t n) {
-                             self->on_body(ec, n);
-                           });
-  }
-
-  void on_body(const ErrorCode& ec, std::size_t n) {
-    disarm();
-    body_bytes_ += n;
-    if (ec) {
-      if (ec == bhttp::error::body_limit) return refuse(413);
-      if (!timed_out_ && malformed(ec)) return refuse(400);
-      return close();
+    body_started_ = Clock::now();
+    last_read_ = body_started_;
+    body_bytes_ = 0;
+    if (beast::iequals(message[bhttp::field::expect], "100-continue")) {
+      // A declared length over the limit is refused before the client sends the body.
+      const auto declared = reader_.parser().content_length();
+      if (declared && *declared > limit) return refuse(413);
+      if (limit > 0) {
+        static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+        arm(state_.limits.write);
+        return asio::async_write(
+            stream_, asio::buffer(kContinue.data(), kContinue.size()),
+            [self = this->shared_from_this()](const ErrorCode& error, std::size_t) {
+              self->disarm();
+              if (error) return self->close();
+              self->advance();
+            });
+      }
     }
-    if (parser_->is_done()) return dispatch();
-    read_body();
+    advance();
   }
 
   // --- answering ---
   void dispatch() {
     phase_ = Phase::working;
-    auto& body = parser_->get().body();
+    auto& body = reader_.parser().get().body();
     too_large_ = body.too_large;
     request_.body = std::move(body.data);
-    parser_.reset();
+    held_ = std::move(body.share);
+    reader_.end();
     if (buffer_.size() == 0) buffer_.shrink_to_fit();  // an idle connection keeps no buffer
+    // The operator's probes and preflights touch no database: answered at once, on the loop.
+    if (state_.at_once(request_)) return answer(false);
     if (state_.enter()) return work();
     state_.wait_for_place(this->shared_from_this());
   }
@@ -359,7 +387,10 @@ class Connection final : public ConnectionBase,
   }
 
   // Runs in a place at work, on the thread that read the request or took it from the queue.
-  void work() {
+  void work() { answer(true); }
+
+  // Answers the request read; `in_place`: in a place at work, given up once answered.
+  void answer(bool in_place) {
     Response response;
     loop_.held.fetch_add(1);
     try {
@@ -367,10 +398,17 @@ class Connection final : public ConnectionBase,
     } catch (const std::exception& e) {
       std::cerr << "lanxi-order-server: " << request_.path << ": " << e.what() << std::endl;
       response = Response{500, {}, {}, true};
+    } catch (...) {
+      std::cerr << "lanxi-order-server: " << request_.path << ": unknown exception" << std::endl;
+      response = Response{500, {}, {}, true};
     }
     loop_.answered.fetch_add(1);
     loop_.held.fetch_sub(1);
-    state_.leave();
+    // The body is no longer held: its bytes go back to the budget.
+    std::string().swap(request_.body);
+    request_.files.clear();
+    held_.reset();
+    if (in_place) state_.leave();
     write(std::move(response));
   }
 
@@ -444,9 +482,11 @@ class Connection final : public ConnectionBase,
   bool close_after_ = false;  // the answer being written ends the connection
   bool too_large_ = false;    // the request's body went past its limit
   beast::flat_buffer buffer_;
-  std::optional<RequestParser> parser_;
+  RequestReader reader_;
   Request request_;
+  BudgetShare held_;  // the budget's bytes of the request being answered
   Clock::time_point body_started_;
+  Clock::time_point last_read_;
   std::size_t body_bytes_ = 0;
   std::string out_;
 };
@@ -638,8 +678,9 @@ void Listener::State::finish() {
 }
 
 Listener::Listener(const ListenerLimits& limits, const TlsFiles* tls, BodyLimit body_limit,
-                   Handler handler)
-    : state_(std::make_unique<State>(limits, std::move(body_limit), std::move(handler))) {
+                   AtOnce at_once, Handler handler)
+    : state_(std::make_unique<State>(limits, std::move(body_limit), std::move(at_once),
+                                     std::move(handler))) {
   if (tls) {
     auto& context = state_->tls.emplace(asio::ssl::context::tls_server);
     context.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
@@ -737,6 +778,8 @@ std::size_t Listener::open_connections() const {
   std::lock_guard lock(state_->mutex);
   return state_->live.size();
 }
+
+std::size_t Listener::body_bytes_held() const { return state_->budget.used(); }
 
 namespace {
 

@@ -35,6 +35,8 @@ struct ListenerLimits {
   std::chrono::milliseconds head{10'000};       // whole request head, from its first byte
   std::chrono::milliseconds body_grace{5'000};  // before the body's least rate applies
   std::size_t body_min_rate = 16 * 1024;        // bytes per second, on average over the body
+  std::chrono::milliseconds body_gap{10'000};   // between two reads of a body, after the grace
+  std::size_t body_budget = 256 * 1024 * 1024;  // request body bytes held at once, in all
   std::chrono::milliseconds tls_handshake{10'000};
   std::chrono::milliseconds idle{60'000};   // a kept-alive connection between requests
   std::chrono::milliseconds write{60'000};  // an answer the client does not take
@@ -56,12 +58,15 @@ class Listener {
   // How many bytes of a request's body to keep, decided from its head (method, path, headers):
   // the operation's limit, or 0 to read the body past and keep nothing.
   using BodyLimit = std::function<std::size_t(const Request&)>;
+  // Whether a request read whole is answered at once on its event loop, without a place among
+  // the requests at work (those that never wait for anything, such as the operator's probes).
+  using AtOnce = std::function<bool(const Request&)>;
   // Answers a request read whole; runs on an event-loop thread. `too_large` says the body went past
   // its limit (the body is then empty).
   using Handler = std::function<void(Request&, bool too_large, Response&)>;
 
   // Throws when the TLS certificate or key cannot be loaded.
-  Listener(const ListenerLimits& limits, const TlsFiles* tls, BodyLimit body_limit,
+  Listener(const ListenerLimits& limits, const TlsFiles* tls, BodyLimit body_limit, AtOnce at_once,
            Handler handler);
   ~Listener();
   Listener(const Listener&) = delete;
@@ -76,6 +81,8 @@ class Listener {
   void stop();
   // Open connections, for the operator's figures and the tests.
   std::size_t open_connections() const;
+  // Request body bytes held at once (read, or waiting for or at their answer).
+  std::size_t body_bytes_held() const;
   // Runs `tick` on the event loop every `period` until the returned function is called (from
   // any thread, before the listener is destroyed); run() does not return while it ticks.
   std::function<void()> every(std::chrono::milliseconds period, std::function<void()> tick);

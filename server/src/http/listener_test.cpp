@@ -30,6 +30,7 @@ class GatedListener {
     limits.workers = workers;
     listener_ = std::make_unique<Listener>(
         limits, nullptr, [](const Request&) { return std::size_t{0}; },
+        [](const Request& request) { return request.path == "/probe"; },
         [this](Request& request, bool, Response& response) {
           const int now = ++at_work_;
           int seen = most_at_work_.load();
@@ -124,6 +125,21 @@ TEST(Listener, RequestsBeyondThePlacesWaitAndAreAllAnswered) {
     }
     EXPECT_EQ(server.most_at_work(), 2);
   }
+}
+
+TEST(Listener, RequestsAnsweredAtOnceNeedNoPlace) {
+  // Both places held: a request that waits for a place stays unanswered until one frees up,
+  // while one answered at once on the loop comes through.
+  GatedListener server(1, 2);
+  const int slow_a = send_get(server.port(), "/slow");
+  const int slow_b = send_get(server.port(), "/slow");
+  ASSERT_TRUE(server.slow_waiting(2));
+  const int probe = send_get(server.port(), "/probe");
+  EXPECT_EQ(answer_body(probe), "/probe");
+  server.open();
+  EXPECT_EQ(answer_body(slow_a), "/slow");
+  EXPECT_EQ(answer_body(slow_b), "/slow");
+  for (const int fd : {slow_a, slow_b, probe}) ::close(fd);
 }
 
 }  // namespace

@@ -89,6 +89,8 @@ ListenerLimits limits_of(const Settings& settings) {
   limits.head = seconds(settings.head_timeout_seconds);
   limits.body_grace = seconds(settings.body_grace_seconds);
   limits.body_min_rate = static_cast<std::size_t>(settings.body_min_bytes_per_second);
+  limits.body_gap = seconds(settings.body_read_gap_seconds);
+  limits.body_budget = settings.body_budget();
   limits.tls_handshake = seconds(settings.tls_handshake_timeout_seconds);
   limits.idle = seconds(settings.keep_alive_idle_seconds);
   limits.write = seconds(settings.keep_alive_idle_seconds);
@@ -115,6 +117,12 @@ Server::Server(const Settings& settings, const Registry& registry, db::Pool& poo
         return installed && installed->route->method != Method::get
                    ? static_cast<std::size_t>(settings_.body_max_bytes)
                    : 0;
+      },
+      [](const Request& req) {
+        // Probes and preflights ask nothing of the database: they never wait for a place.
+        const bool get = req.method == "GET" || req.method == "HEAD";
+        return req.method == "OPTIONS" ||
+               (get && (req.path == "/healthz" || req.path == "/metrics"));
       },
       [this](Request& req, bool too_large, Response& res) { answer(req, too_large, res); });
 }

@@ -124,6 +124,9 @@ int main(int argc, char** argv) {
     waiter.detach();
     std::cout << "lanxi-order-server listening on " << settings.host() << ":" << port
               << (settings.tls_cert.empty() ? " (HTTP)" : " (HTTPS)") << std::endl;
+    std::cout << "lanxi-order-server: " << lanxi::processor_count() << " processors, "
+              << settings.event_threads() << " event loops, " << settings.connection_count()
+              << " database connections" << std::endl;
     lanxi::ops::notify_ready();  // migrated, seeded and listening
     return server.run() ? 0 : 1;
   } catch (const std::exception& e) {
