@@ -296,7 +296,8 @@ std::string Server::metrics_text() const {
   const db::Pool::Usage pool = pool_.usage();
   std::string out =
       metrics_->render({listener_->open_connections(), listener_->body_bytes_held(),
-                        settings_.body_budget(), pool.in_use, pool.waiting, pool.size});
+                        settings_.body_budget(), listener_->refused_per_address(),
+                        listener_->refused_total(), pool.in_use, pool.waiting, pool.size});
   out.append("# HELP lanxi_orders_added_total Orders added, by kind.\n");
   out.append("# TYPE lanxi_orders_added_total counter\n");
   for (const auto& [kind, op] : order_adds_) {
