@@ -1,5 +1,8 @@
 #include "http/response.hpp"
 
+// Boost's string_view prints to streams: its header needs <ostream> first under clang.
+#include <ostream>
+//
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http/status.hpp>
 
