@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* kDesktopOrigin = "lanxi://localhost";
 constexpr int kAttempts = 4;  // runs of one operation when the database reports contention
+constexpr int kReadyTimeoutSeconds = 2;  // the readiness probe's connection and query
 
 // The requests that are no registered operation, counted and timed apart; the operations follow
 // them in the metrics.
@@ -254,21 +255,39 @@ void Server::dispatch(Request& req, bool too_large, Response& res, Outcome& outc
   }
 }
 
-// Ready when the database answers and holds every migration this program knows.
+// Ready when the database answers and holds every migration this program knows. Asked on a
+// connection of its own with a short time-out (opened again after a failure), so the answer
+// never waits behind the requests at work for a place, nor long for a database that is gone.
 void Server::serve_ready(Response& res) const {
   try {
-    auto lease = pool_.acquire();
+    std::lock_guard lock(ready_mutex_);
+    if (!ready_db_ || !ready_db_->healthy()) {
+      ready_db_.reset();
+      std::string url = pool_.url();
+      if (pool_.engine() == db::Engine::postgresql) {
+        url += url.find('?') == std::string::npos ? "?" : "&";
+        url += "connect_timeout=" + std::to_string(kReadyTimeoutSeconds);
+      }
+      auto opened = db::open(url);
+      if (pool_.engine() == db::Engine::postgresql) {
+        opened->execute("SET statement_timeout = " + std::to_string(kReadyTimeoutSeconds * 1000));
+      }
+      ready_db_ = std::move(opened);
+    }
     const auto known = db::migrations(pool_.engine());
-    db::Transaction tx(*lease, false);
+    db::Transaction tx(*ready_db_, false);
     const bool current =
-        known.empty() || lease->scalar("SELECT COUNT(*) FROM schema_migrations WHERE version = ?",
-                                       {known.back().version}) == 1;
+        known.empty() ||
+        ready_db_->scalar("SELECT COUNT(*) FROM schema_migrations WHERE version = ?",
+                          {known.back().version}) == 1;
     tx.commit();
     if (current) return send_text(res, 200, "ready\n");
     std::cerr << "lanxi-order-server: not ready: migration " << known.back().version
               << " is not applied" << std::endl;
   } catch (const std::exception& e) {
     std::cerr << "lanxi-order-server: not ready: " << e.what() << std::endl;
+    std::lock_guard lock(ready_mutex_);
+    ready_db_.reset();
   }
   send_text(res, 503, "not ready\n");
 }

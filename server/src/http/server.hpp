@@ -81,6 +81,8 @@ class Server {
   std::vector<std::pair<std::string, std::size_t>> order_adds_;  // kind, its add operation
   std::string metrics_token_digest_;                             // empty: /metrics is closed
   std::unique_ptr<Listener> listener_;
+  mutable std::mutex ready_mutex_;
+  mutable std::unique_ptr<db::Connection> ready_db_;  // the readiness probe's own connection
   std::function<void()> end_ticks_;
   std::once_flag ticks_ended_;
 };
