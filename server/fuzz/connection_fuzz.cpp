@@ -52,6 +52,7 @@ class Host final : public lanxi::http::SessionHost {
     response.body = request.path;
     response.close = (choices_ & 4) != 0 && request.path == "/close";
   }
+  bool admit_client(const std::string&) override { return true; }
   bool take_place(const std::shared_ptr<SessionBase>&) override { return true; }
   void leave_place() override {}
   void ended(SessionBase*, const std::string&) override { ended_ = true; }
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     server.append(boost::beast::string_view(sent.data(), sent.size()));
     lanxi::http::LoopGauge gauge;
     auto session = std::make_shared<lanxi::http::Session<boost::beast::test::stream>>(
-        host, gauge, "192.0.2.1", std::move(server));
+        host, gauge, "192.0.2.1", true, std::move(server));
     session->start();
     session.reset();
     settle(ioc);

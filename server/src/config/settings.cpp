@@ -66,6 +66,12 @@ const std::map<std::string, Setter>& setters() {
         if (!item.empty()) s.allow_origins.push_back(item);
       }
     };
+    t["trusted_proxies"] = [](Settings& s, const std::string& v) {
+      std::stringstream in(v);
+      for (std::string item; std::getline(in, item, ',');) {
+        if (!item.empty()) s.trusted_proxies.push_back(item);
+      }
+    };
     t["test_hooks"] = [](Settings& s, const std::string& v) {
       s.test_hooks = parse_bool("test_hooks", v);
     };
@@ -146,7 +152,7 @@ void apply_json(Settings& s, const std::string& json_text) {
   }
   if (!doc.is_object()) throw std::invalid_argument("configuration file must hold a JSON object");
   for (auto& [key, value] : doc.items()) {
-    if (key == "allow_origin" && value.is_array()) {
+    if ((key == "allow_origin" || key == "trusted_proxies") && value.is_array()) {
       for (auto& item : value) set(s, key, item.is_string() ? item.get<std::string>() : "");
     } else if (value.is_string()) {
       set(s, key, value.get<std::string>());

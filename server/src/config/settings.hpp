@@ -11,9 +11,10 @@ namespace lanxi {
 
 struct Settings {
   std::string listen = "127.0.0.1:8900";
-  std::string database;                    // empty: sqlite:<data_dir>/lanxi-order-server.db
-  std::string data_dir;                    // empty: $XDG_DATA_HOME/lanxi-order-server
-  std::vector<std::string> allow_origins;  // lanxi://localhost is always allowed
+  std::string database;                      // empty: sqlite:<data_dir>/lanxi-order-server.db
+  std::string data_dir;                      // empty: $XDG_DATA_HOME/lanxi-order-server
+  std::vector<std::string> allow_origins;    // lanxi://localhost is always allowed
+  std::vector<std::string> trusted_proxies;  // balancers that may name the client (CIDRs)
   bool test_hooks = false;
   std::string tls_cert;
   std::string tls_key;

@@ -21,7 +21,7 @@ std::string Admission::block_of(const std::string& address) {
   return boost::asio::ip::address_v6(bytes).to_string() + "/64";
 }
 
-bool Admission::admit(const std::string& address) {
+bool Admission::admit(const std::string& address, bool per_address) {
   const std::string block = block_of(address);
   std::lock_guard lock(mutex_);
   if (stopping_) return false;
@@ -29,13 +29,26 @@ bool Admission::admit(const std::string& address) {
     refused(refused_total_, "connections_max", address);
     return false;
   }
+  if (per_address && !count(block, address)) return false;
+  ++admitted_;
+  return true;
+}
+
+bool Admission::admit_client(const std::string& address) {
+  const std::string block = block_of(address);
+  std::lock_guard lock(mutex_);
+  return count(block, address);
+}
+
+// Under mutex_.
+bool Admission::count(const std::string& block, const std::string& address) {
   auto& from_block = per_block_[block];
   if (from_block >= per_address_) {
+    if (from_block == 0) per_block_.erase(block);
     refused(refused_per_address_, "connections_per_address", address);
     return false;
   }
   ++from_block;
-  ++admitted_;
   return true;
 }
 
@@ -55,12 +68,12 @@ void Admission::opened(const std::shared_ptr<SessionBase>& session) {
   live_.emplace(session.get(), session);
 }
 
-bool Admission::ended(SessionBase* session, const std::string& address) {
-  const std::string block = block_of(address);
+bool Admission::ended(SessionBase* session, const std::string& counted) {
+  const std::string block = counted.empty() ? std::string() : block_of(counted);
   std::lock_guard lock(mutex_);
   if (forgotten_) return false;
   live_.erase(session);
-  if (const auto found = per_block_.find(block); found != per_block_.end()) {
+  if (const auto found = per_block_.find(block); !block.empty() && found != per_block_.end()) {
     if (--found->second == 0) per_block_.erase(found);
   }
   --admitted_;

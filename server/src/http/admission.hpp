@@ -29,11 +29,15 @@ class Admission {
   static std::string block_of(const std::string& address);
 
   // Lets a connection from `address` in, or refuses it (false; it is to be closed at once).
-  bool admit(const std::string& address);
+  // Without `per_address` only the cap on all applies (a trusted proxy's connection, which
+  // counts under its client's address once it names it: admit_client()).
+  bool admit(const std::string& address, bool per_address = true);
+  bool admit_client(const std::string& address);
   // A session made for an admitted connection; ended() gives its place back.
   void opened(const std::shared_ptr<SessionBase>& session);
-  // The session is gone; true when it was the last one of a stop.
-  bool ended(SessionBase* session, const std::string& address);
+  // The session is gone; `counted` is the address it counted under (empty: none). True when it
+  // was the last one of a stop.
+  bool ended(SessionBase* session, const std::string& counted);
   // Refuses every connection from here on; the sessions still open.
   std::vector<std::shared_ptr<SessionBase>> stop();
   std::vector<std::shared_ptr<SessionBase>> sessions();
@@ -45,6 +49,7 @@ class Admission {
   void forget();
 
  private:
+  bool count(const std::string& block, const std::string& address);
   void refused(std::atomic<std::uint64_t>& counter, const char* cap, const std::string& address);
 
   const std::size_t per_address_;

@@ -35,5 +35,26 @@ TEST(Https, SignInAndOrdersOverTlsAndNothingElse) {
   EXPECT_EQ(store.get("order/okglass/list", {{"pageNum", 1}}).code(), 0);
 }
 
+TEST(Https, ATrustedProxysHeaderComesBeforeTheHandshake) {
+  TestCertificates certs;
+  TestServer server([&](Settings& s) {
+    s.tls_cert = certs.file("server.crt");
+    s.tls_key = certs.file("server.key");
+    s.trusted_proxies = {"127.0.0.1"};
+    s.captchas_per_address_per_minute = 1;
+  });
+  const auto captcha_from = [&](const std::string& client) {
+    Wire wire(
+        server.port(), true, 10,
+        "PROXY TCP4 " + client + " 127.0.0.1 50000 " + std::to_string(server.port()) + "\r\n");
+    wire.send("GET /api/v1/pub/captcha/get HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    return wire.read_to_end();
+  };
+  // The allowance is the named client's: one each.
+  EXPECT_NE(captcha_from("192.0.2.7").find("\"key\""), std::string::npos);
+  EXPECT_NE(captcha_from("192.0.2.7").find("获取验证码过于频繁"), std::string::npos);
+  EXPECT_NE(captcha_from("192.0.2.8").find("\"key\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace lanxi::testing

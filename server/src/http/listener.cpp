@@ -51,8 +51,9 @@ struct Listener::State final : SessionHost {
     return places.take(session);
   }
   void leave_place() override { places.leave(); }
-  void ended(SessionBase* session, const std::string& address) override {
-    if (admission.ended(session, address)) asio::post(control, [this] { finish(); });
+  bool admit_client(const std::string& address) override { return admission.admit_client(address); }
+  void ended(SessionBase* session, const std::string& counted) override {
+    if (admission.ended(session, counted)) asio::post(control, [this] { finish(); });
   }
 
   void accept();
@@ -103,7 +104,9 @@ void Listener::State::admit(EventLoops::Loop& loop, tcp::socket socket) {
   const auto peer = socket.remote_endpoint(ec);
   if (ec) return;
   std::string address = peer.address().to_string();
-  if (!admission.admit(address)) return;  // closed at once
+  // A trusted proxy's connection counts under the client it names, not under the proxy.
+  const bool counted = limits_.trusted.empty() || !limits_.trusted.trusts(address);
+  if (!admission.admit(address, counted)) return;  // closed at once
   socket.set_option(tcp::no_delay(true), ec);
   const auto started = [&](auto made) {
     admission.opened(made);
@@ -111,9 +114,9 @@ void Listener::State::admit(EventLoops::Loop& loop, tcp::socket socket) {
   };
   if (tls) {
     started(std::make_shared<Session<asio::ssl::stream<tcp::socket>>>(
-        *this, loop.gauge, std::move(address), std::move(socket), *tls));
+        *this, loop.gauge, std::move(address), counted, std::move(socket), *tls));
   } else {
-    started(std::make_shared<Session<tcp::socket>>(*this, loop.gauge, std::move(address),
+    started(std::make_shared<Session<tcp::socket>>(*this, loop.gauge, std::move(address), counted,
                                                    std::move(socket)));
   }
 }

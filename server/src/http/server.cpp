@@ -99,6 +99,7 @@ ListenerLimits limits_of(const Settings& settings) {
   limits.per_address = static_cast<std::size_t>(settings.connections_per_address);
   limits.total = static_cast<std::size_t>(settings.connections_max);
   limits.io_threads = settings.event_threads();
+  limits.trusted = TrustedProxies(settings.trusted_proxies);
   // A request at work holds a database connection, so there are as many workers as those.
   limits.workers = static_cast<int>(settings.connection_count());
   return limits;

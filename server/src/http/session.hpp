@@ -28,6 +28,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "http/client_address.hpp"
 #include "http/limits.hpp"
 #include "http/request.hpp"
 #include "http/request_reader.hpp"
@@ -64,12 +65,16 @@ class SessionHost {
   virtual bool at_once(const Request& request) = 0;
   // Answers a request read whole. May throw: the session answers 500 and closes.
   virtual void answer(Request& request, bool too_large, Response& response) = 0;
+  // Counts a connection under the client address a trusted proxy named for it; false when that
+  // address is past its cap (the connection is then closed).
+  virtual bool admit_client(const std::string& address) = 0;
   // Takes a place at work for `session`: true, or false once it waits in line for one (it is
   // then given one by its work_in_place()).
   virtual bool take_place(const std::shared_ptr<SessionBase>& session) = 0;
   virtual void leave_place() = 0;
-  // The session is gone (called from its destructor).
-  virtual void ended(SessionBase* session, const std::string& address) = 0;
+  // The session is gone (called from its destructor); `counted` is the address its connection
+  // counts under, empty when none (a trusted proxy's connection that named no client).
+  virtual void ended(SessionBase* session, const std::string& counted) = 0;
 };
 
 template <class Stream>
@@ -83,29 +88,30 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   static constexpr std::size_t kReadBytes = 16 * 1024;
 
  public:
+  // `counted`: whether the connection already counts under the peer's address (a trusted
+  // proxy's does not, until it names its client).
   template <class... Args>
-  Session(SessionHost& host, LoopGauge& gauge, std::string address, Args&&... stream)
+  Session(SessionHost& host, LoopGauge& gauge, std::string peer, bool counted, Args&&... stream)
       : host_(host),
         limits_(host.limits()),
         gauge_(gauge),
-        address_(std::move(address)),
+        peer_(std::move(peer)),
+        address_(peer_),
+        counted_(counted ? peer_ : std::string()),
         stream_(std::forward<Args>(stream)...),
         timer_(stream_.get_executor()) {}
 
-  ~Session() override { host_.ended(this, address_); }
+  ~Session() override { host_.ended(this, counted_); }
 
   void start() {
-    if constexpr (kTls) {
-      arm(limits_.tls_handshake);
-      stream_.async_handshake(boost::asio::ssl::stream_base::server,
-                              [self = this->shared_from_this()](const ErrorCode& ec) {
-                                self->disarm();
-                                if (ec) return self->close();
-                                self->next_request();
-                              });
-    } else {
-      next_request();
+    if constexpr (kPlain || kTls) {
+      if (!limits_.trusted.empty() && limits_.trusted.trusts(peer_)) {
+        trusted_ = true;
+        arm(limits_.head);
+        return read_proxy();
+      }
     }
+    handshake();
   }
 
   void shut(bool now) override {
@@ -152,6 +158,57 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
       self->timed_out_ = true;
       self->cancel_io();
     });
+  }
+
+  void handshake() {
+    if constexpr (kTls) {
+      arm(limits_.tls_handshake);
+      // Bytes read after a PROXY header are the handshake's first.
+      stream_.async_handshake(boost::asio::ssl::stream_base::server, buffer_.data(),
+                              [self = this->shared_from_this()](const ErrorCode& ec, std::size_t) {
+                                self->disarm();
+                                self->buffer_.clear();
+                                if (ec) return self->close();
+                                self->next_request();
+                              });
+    } else {
+      next_request();
+    }
+  }
+
+  // --- a trusted proxy's connection: a PROXY header (if any) names the client ---
+  void read_proxy() {
+    auto& socket = boost::beast::get_lowest_layer(stream_);
+    socket.async_read_some(buffer_.prepare(kProxyHeaderMost - buffer_.size()),
+                           [self = this->shared_from_this()](const ErrorCode& ec, std::size_t n) {
+                             self->buffer_.commit(n);
+                             if (ec) return self->close();
+                             const auto data = self->buffer_.data();
+                             const ProxyHeader header = http::read_proxy_header(std::string_view(
+                                 static_cast<const char*>(data.data()), data.size()));
+                             switch (header.read) {
+                               case ProxyHeader::Read::more:
+                                 if (self->buffer_.size() < kProxyHeaderMost)
+                                   return self->read_proxy();
+                                 return self->close();
+                               case ProxyHeader::Read::malformed:
+                                 return self->close();
+                               case ProxyHeader::Read::header:
+                                 self->buffer_.consume(header.length);
+                                 if (!header.client.empty()) {
+                                   if (!self->host_.admit_client(header.client))
+                                     return self->close();
+                                   self->address_ = header.client;
+                                   self->counted_ = header.client;
+                                   self->proxied_ = true;
+                                 }
+                                 break;
+                               case ProxyHeader::Read::none:
+                                 break;
+                             }
+                             self->disarm();
+                             self->handshake();
+                           });
   }
 
   // --- the stream underneath ---
@@ -274,6 +331,12 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     const auto& message = reader_.parser().get();
     if (!known_method(message.method())) return refuse(405);
     head_of(message, request_);
+    // A trusted proxy that named no client by a PROXY header names it per request.
+    if (trusted_ && !proxied_) {
+      const auto forwarded = message["X-Forwarded-For"];
+      request_.remote_addr =
+          limits_.trusted.client_of(peer_, std::string_view(forwarded.data(), forwarded.size()));
+    }
     head_only_ = message.method() == bhttp::verb::head;
     keep_alive_ = message.keep_alive();
     const std::size_t limit = host_.body_limit(request_);
@@ -407,7 +470,11 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   SessionHost& host_;
   const ListenerLimits& limits_;
   LoopGauge& gauge_;
-  const std::string address_;
+  const std::string peer_;  // the address the connection came from
+  std::string address_;     // the client's: the peer's, or what a trusted proxy's header named
+  std::string counted_;     // the address the connection counts under; empty: none
+  bool trusted_ = false;    // the peer is a trusted proxy
+  bool proxied_ = false;    // its PROXY header named the client
   Stream stream_;
   boost::asio::steady_timer timer_;
   Clock::time_point deadline_ = Clock::time_point::max();

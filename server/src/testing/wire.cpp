@@ -42,8 +42,9 @@ TestCertificates::~TestCertificates() {
   std::filesystem::remove_all(dir_, ignored);
 }
 
-Wire::Wire(int port, bool tls, int timeout_seconds) : tls_(tls) {
+Wire::Wire(int port, bool tls, int timeout_seconds, std::string_view preamble) : tls_(tls) {
   fd_ = raw_connection(port, nullptr, timeout_seconds);
+  if (fd_ >= 0 && !preamble.empty()) ::send(fd_, preamble.data(), preamble.size(), MSG_NOSIGNAL);
   if (fd_ < 0 || !tls) return;
   context_ = SSL_CTX_new(TLS_client_method());
   ssl_ = SSL_new(context_);

@@ -24,10 +24,11 @@ class TestCertificates {
 };
 
 // One connection to the server on loopback `port`, plain or (with `tls`) TLS without checking
-// the certificate; reads give up after `timeout_seconds` without a byte.
+// the certificate; reads give up after `timeout_seconds` without a byte. `preamble` is sent
+// first, before any TLS handshake (a balancer's PROXY header).
 class Wire {
  public:
-  Wire(int port, bool tls, int timeout_seconds = 10);
+  Wire(int port, bool tls, int timeout_seconds = 10, std::string_view preamble = {});
   ~Wire();
   Wire(const Wire&) = delete;
   Wire& operator=(const Wire&) = delete;
