@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the server tests on SQLite and on a throwaway PostgreSQL cluster started here and removed
 # at the end, then searches the servers' standard error of both runs (their request lines and
-# messages) for every secret the tests used, checks the Prometheus scrape job and alert rules
+# messages) for every secret the tests used, runs two instances on that PostgreSQL behind Debian's
+# HAProxy (test/balancer/), checks the Prometheus scrape job and alert rules
 # of the operator's guide with promtool, then the fuzz targets (the request path, and a whole
 # connection), built with clang and libFuzzer in their own build folder and each run for a
 # bounded time. Build first
@@ -65,6 +66,13 @@ run_tests sqlite
 echo "server tests on PostgreSQL (port $port)"
 run_tests postgresql LANXI_TEST_PG_URL="postgresql://lanxi@127.0.0.1:$port/lanxi_test" \
   LANXI_TEST_PG_CONTROL="$cluster/pg.sh"
+
+echo "two instances on one PostgreSQL behind HAProxy"
+for mode in proxy xff; do
+  as_pg "$pg_bin/createdb" -h 127.0.0.1 -p "$port" -U lanxi "lanxi_balancer_$mode"
+done
+"$root/server/test/balancer/run.sh" "$build/bin/lanxi-order-server" \
+  "postgresql://lanxi@127.0.0.1:$port/lanxi_balancer_"
 
 echo "searching the servers' logs for the tests' secrets"
 /usr/bin/python3 "$root/server/test/secrets_scan.py" --self-test

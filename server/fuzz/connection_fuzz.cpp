@@ -53,6 +53,7 @@ class Host final : public lanxi::http::SessionHost {
     response.close = (choices_ & 4) != 0 && request.path == "/close";
   }
   bool admit_client(const std::string&) override { return true; }
+  void uncount(const std::string&) override {}
   bool take_place(const std::shared_ptr<SessionBase>&) override { return true; }
   void leave_place() override {}
   void ended(SessionBase*, const std::string&) override { ended_ = true; }

@@ -68,6 +68,14 @@ void Admission::opened(const std::shared_ptr<SessionBase>& session) {
   live_.emplace(session.get(), session);
 }
 
+void Admission::uncount(const std::string& counted) {
+  const std::string block = block_of(counted);
+  std::lock_guard lock(mutex_);
+  if (const auto found = per_block_.find(block); found != per_block_.end()) {
+    if (--found->second == 0) per_block_.erase(found);
+  }
+}
+
 bool Admission::ended(SessionBase* session, const std::string& counted) {
   const std::string block = counted.empty() ? std::string() : block_of(counted);
   std::lock_guard lock(mutex_);

@@ -35,6 +35,8 @@ class Admission {
   bool admit_client(const std::string& address);
   // A session made for an admitted connection; ended() gives its place back.
   void opened(const std::shared_ptr<SessionBase>& session);
+  // The connection no longer counts under `counted` (it is closing).
+  void uncount(const std::string& counted);
   // The session is gone; `counted` is the address it counted under (empty: none). True when it
   // was the last one of a stop.
   bool ended(SessionBase* session, const std::string& counted);

@@ -39,10 +39,19 @@ TEST(Admission, CapsRefuseAndCountAndEndedConnectionsFreeTheirPlace) {
   // A connection that ends gives back its place under both caps.
   admission.ended(nullptr, "2001:db8:1:2::2");
   EXPECT_TRUE(admission.admit("2001:db8:1:2::ffff"));
+  // A connection that only waits for its close no longer counts under its address, and then
+  // ends counting under none.
+  admission.uncount("2001:db8:1:2::1");
+  admission.ended(nullptr, "");
+  // A trusted proxy's connection counts in all only, until it names its client.
+  EXPECT_TRUE(admission.admit("2001:db8:1:2::2", false));
+  EXPECT_TRUE(admission.admit_client("2001:db8:1:2::3"));
+  EXPECT_FALSE(admission.admit_client("2001:db8:1:2::4"));
+  admission.uncount("2001:db8:1:2::3");
   // Once stopping, nothing is let in, and the last connection to end says so.
   EXPECT_TRUE(admission.stop().empty());
   EXPECT_FALSE(admission.admit("192.0.2.1"));
-  EXPECT_FALSE(admission.ended(nullptr, "2001:db8:1:2::1"));
+  EXPECT_FALSE(admission.ended(nullptr, ""));
   EXPECT_FALSE(admission.ended(nullptr, "2001:db8:1:2::ffff"));
   EXPECT_TRUE(admission.ended(nullptr, "2001:db8:9:9::1"));
 }

@@ -148,8 +148,9 @@ TEST(ClientAddress, LimitsCountTheClientATrustedProxyNames) {
             2);
   EXPECT_EQ(captchas_given(exchange_from(server.port(), "127.0.0.1", proxied("192.0.2.8") + three)),
             2);
-  // …and by X-Forwarded-For, whose last untrusted hop counts (the first one is forged).
-  const std::string forwarded = "X-Forwarded-For: 192.0.2.7, 192.0.2.9\r\n";
+  // …and by X-Forwarded-For, whose last untrusted hop counts (the first one is forged, and the
+  // balancer added its hop as a field of its own).
+  const std::string forwarded = "X-Forwarded-For: 192.0.2.7\r\nX-Forwarded-For: 192.0.2.9\r\n";
   const std::string three_forwarded = captcha + forwarded + "\r\n" + captcha + forwarded + "\r\n" +
                                       captcha + forwarded + "Connection: close\r\n\r\n";
   EXPECT_EQ(captchas_given(exchange_from(server.port(), "127.0.0.1", three_forwarded)), 2);
@@ -163,8 +164,8 @@ TEST(ClientAddress, LimitsCountTheClientATrustedProxyNames) {
                                          captcha + other_forwarded + "Connection: close\r\n\r\n")),
             0);
 
-  // The connection cap counts the named client, not the proxy: two open for 192.0.2.20, the
-  // third closed at once, while another client behind the same proxy is let in.
+  // The connection cap counts the named client, not the proxy: of three for 192.0.2.20, two are
+  // let in and the third closed at once, while another client behind the same proxy is let in.
   std::vector<int> open;
   for (int i = 0; i < 3; ++i) {
     const int fd = testing::raw_connection(server.port(), "127.0.0.1", 5);
@@ -172,14 +173,15 @@ TEST(ClientAddress, LimitsCountTheClientATrustedProxyNames) {
     ::send(fd, header.data(), header.size(), MSG_NOSIGNAL);
     open.push_back(fd);
   }
+  // Kept alive, so none of them ends (and lingers uncounted) before the last is read.
+  const std::string kept = captcha + "\r\n";
+  int answered = 0;
+  for (const int fd : open) {
+    ::send(fd, kept.data(), kept.size(), MSG_NOSIGNAL);
+    answered += testing::read_answer(fd).substr(0, 12) == "HTTP/1.1 200";
+  }
+  EXPECT_EQ(answered, 2);
   const std::string request = captcha + "Connection: close\r\n\r\n";
-  const auto answered = [&](int fd) {
-    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    return testing::read_answer(fd).substr(0, 12) == "HTTP/1.1 200";
-  };
-  EXPECT_TRUE(answered(open[0]));
-  EXPECT_TRUE(answered(open[1]));
-  EXPECT_FALSE(answered(open[2]));
   EXPECT_EQ(
       captchas_given(exchange_from(server.port(), "127.0.0.1", proxied("192.0.2.21") + request)),
       1);

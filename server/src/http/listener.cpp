@@ -52,6 +52,7 @@ struct Listener::State final : SessionHost {
   }
   void leave_place() override { places.leave(); }
   bool admit_client(const std::string& address) override { return admission.admit_client(address); }
+  void uncount(const std::string& counted) override { admission.uncount(counted); }
   void ended(SessionBase* session, const std::string& counted) override {
     if (admission.ended(session, counted)) asio::post(control, [this] { finish(); });
   }

@@ -72,6 +72,8 @@ class SessionHost {
   // then given one by its work_in_place()).
   virtual bool take_place(const std::shared_ptr<SessionBase>& session) = 0;
   virtual void leave_place() = 0;
+  // The connection no longer counts under `counted` (it lingers, only waiting for its close).
+  virtual void uncount(const std::string& counted) = 0;
   // The session is gone (called from its destructor); `counted` is the address its connection
   // counts under, empty when none (a trusted proxy's connection that named no client).
   virtual void ended(SessionBase* session, const std::string& counted) = 0;
@@ -333,9 +335,14 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     head_of(message, request_);
     // A trusted proxy that named no client by a PROXY header names it per request.
     if (trusted_ && !proxied_) {
-      const auto forwarded = message["X-Forwarded-For"];
-      request_.remote_addr =
-          limits_.trusted.client_of(peer_, std::string_view(forwarded.data(), forwarded.size()));
+      // Fields sent more than once are one list, in order (a balancer may add its own field).
+      std::string forwarded;
+      const auto fields = message.equal_range("X-Forwarded-For");
+      for (auto field = fields.first; field != fields.second; ++field) {
+        if (!forwarded.empty()) forwarded += ',';
+        forwarded.append(field->value().data(), field->value().size());
+      }
+      request_.remote_addr = limits_.trusted.client_of(peer_, forwarded);
     }
     head_only_ = message.method() == bhttp::verb::head;
     keep_alive_ = message.keep_alive();
@@ -430,6 +437,9 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   // so the client knows the answer is whole.
   void close_after_answer() {
     phase_ = Phase::closed;
+    // Lingering, the connection is no longer one of its client's: a client that opens a new
+    // connection at once is not refused for this one.
+    if (!counted_.empty()) host_.uncount(std::exchange(counted_, std::string()));
     arm(limits_.linger);
     if constexpr (kTls) {
       stream_.async_shutdown([self = this->shared_from_this()](const ErrorCode&) {
