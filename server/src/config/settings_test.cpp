@@ -56,10 +56,9 @@ TEST(Settings, BadValuesAreRefused) {
   EXPECT_THROW(apply_json(s, R"({"no_such_setting": 1})"), std::invalid_argument);
   EXPECT_THROW(apply_json(s, "[1]"), std::invalid_argument);
   // A deadline, a rate or a cap of nothing would refuse every connection or none.
-  for (const char* key :
-       {"head_timeout_seconds", "body_min_bytes_per_second", "keep_alive_idle_seconds",
-        "connections_per_address", "connections_max", "stop_drain_seconds",
-        "body_read_gap_seconds"}) {
+  for (const char* key : {"head_timeout_seconds", "body_min_bytes_per_second",
+                          "keep_alive_idle_seconds", "connections_per_address", "connections_max",
+                          "stop_drain_seconds", "body_read_gap_seconds"}) {
     Settings zero;
     apply_json(zero, std::string("{\"") + key + "\": 0}");
     EXPECT_THROW(validate(zero), std::invalid_argument) << key;

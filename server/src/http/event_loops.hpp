@@ -27,14 +27,16 @@ class EventLoops {
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard{
         ioc.get_executor()};
     LoopGauge gauge;
-    std::atomic<int> running{0};  // threads running it
-    std::uint64_t seen = 0;       // the watcher's last look at the gauge's `answered`
+    std::atomic<int> running{0};     // threads running it
+    std::atomic<bool> turned{true};  // it ran a handler the watchdog posted it
+    std::uint64_t seen = 0;          // the watcher's last look at the gauge's `answered`
   };
 
   // `loops` event loops, and `spares` spare threads standing by.
   EventLoops(int loops, int spares);
 
   Loop& front() { return *loops_.front(); }
+  const std::vector<std::unique_ptr<Loop>>& all() const { return loops_; }
   // The loop of the next accepted connection, in turn.
   Loop& next() { return *loops_[turn_.fetch_add(1) % loops_.size()]; }
   // Runs every loop (the first on the calling thread) until each has run out of work after end().

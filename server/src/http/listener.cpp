@@ -212,9 +212,26 @@ std::uint64_t Listener::refused_per_address() const {
 
 std::uint64_t Listener::refused_total() const { return state_->admission.refused_total(); }
 
-std::function<void()> Listener::every(std::chrono::milliseconds period,
-                                      std::function<void()> tick) {
-  return http::every(state_->control, period, std::move(tick));
+std::function<void()> Listener::watchdog(std::chrono::milliseconds period,
+                                         std::function<void()> ping) {
+  State& state = *state_;
+  return http::every(
+      state.control, period,
+      [&state, ping = std::move(ping), answered_before = std::uint64_t{0}]() mutable {
+        bool turned = true;
+        int held = 0;
+        std::uint64_t answered = 0;
+        for (const auto& loop : state.loops.all()) {
+          turned = loop->turned.exchange(false) && turned;
+          held += loop->gauge.held.load();
+          answered += loop->gauge.answered.load();
+          // Marked again once the loop runs this, whichever thread runs it.
+          asio::post(loop->ioc, [&turned_flag = loop->turned] { turned_flag = true; });
+        }
+        const bool progress = held == 0 || answered != answered_before;
+        answered_before = answered;
+        if (turned && progress) ping();
+      });
 }
 
 }  // namespace lanxi::http

@@ -52,9 +52,11 @@ class Listener {
   // Connections refused by the per-address cap and by the cap on all, ever.
   std::uint64_t refused_per_address() const;
   std::uint64_t refused_total() const;
-  // Runs `tick` on the event loop every `period` until the returned function is called (from
-  // any thread, before the listener is destroyed); run() does not return while it ticks.
-  std::function<void()> every(std::chrono::milliseconds period, std::function<void()> tick);
+  // Runs `ping` every `period` while the server works: only when every event loop has turned
+  // since the last period and the requests being answered have made progress (one was answered,
+  // or none is at work), so stuck requests stop the pings. Until the returned function is called
+  // (from any thread, before the listener is destroyed); run() does not return while it ticks.
+  std::function<void()> watchdog(std::chrono::milliseconds period, std::function<void()> ping);
 
   struct State;  // the event loops, the acceptor and the server's side of the sessions
 

@@ -57,6 +57,9 @@ class GatedListener {
 
   int port() const { return port_; }
   int most_at_work() const { return most_at_work_.load(); }
+  std::function<void()> watchdog(std::chrono::milliseconds period, std::function<void()> ping) {
+    return listener_->watchdog(period, std::move(ping));
+  }
 
   // Waits (up to 10 s) until `count` slow requests wait at the gate.
   bool slow_waiting(int count) {
@@ -140,6 +143,31 @@ TEST(Listener, RequestsAnsweredAtOnceNeedNoPlace) {
   EXPECT_EQ(answer_body(slow_a), "/slow");
   EXPECT_EQ(answer_body(slow_b), "/slow");
   for (const int fd : {slow_a, slow_b, probe}) ::close(fd);
+}
+
+TEST(Listener, StuckRequestsStopTheWatchdogsPings) {
+  GatedListener server(1, 2);
+  std::atomic<int> pings{0};
+  const auto end = server.watchdog(std::chrono::milliseconds(20), [&] { ++pings; });
+  const auto pings_within = [&](std::chrono::milliseconds window) {
+    const int before = pings.load();
+    std::this_thread::sleep_for(window);
+    return pings.load() - before;
+  };
+  EXPECT_GT(pings_within(std::chrono::milliseconds(300)), 3) << "idle, it pings";
+  // Both places held by requests that make no progress: the loop still turns (a spare thread
+  // runs it), yet the pings stop.
+  const int slow_a = send_get(server.port(), "/slow");
+  const int slow_b = send_get(server.port(), "/slow");
+  ASSERT_TRUE(server.slow_waiting(2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(pings_within(std::chrono::milliseconds(300)), 0) << "stuck, it does not";
+  server.open();
+  EXPECT_EQ(answer_body(slow_a), "/slow");
+  EXPECT_EQ(answer_body(slow_b), "/slow");
+  EXPECT_GT(pings_within(std::chrono::milliseconds(300)), 3) << "answered, it pings again";
+  end();
+  for (const int fd : {slow_a, slow_b}) ::close(fd);
 }
 
 }  // namespace

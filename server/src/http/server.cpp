@@ -142,8 +142,8 @@ void Server::stop() {
   listener_->stop();
 }
 
-void Server::every(std::chrono::milliseconds period, std::function<void()> tick) {
-  end_ticks_ = listener_->every(period, std::move(tick));
+void Server::watchdog(std::chrono::milliseconds period, std::function<void()> ping) {
+  end_ticks_ = listener_->watchdog(period, std::move(ping));
 }
 
 void Server::allow_cors(const Request& req, Response& res) const {

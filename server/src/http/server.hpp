@@ -37,8 +37,8 @@ class Server {
   // Stops accepting and ends the connections once idle or answered (see Listener::stop).
   void stop();
   std::size_t open_connections() const { return listener_->open_connections(); }
-  // Runs `tick` on the event loop every `period` until stop() (the watchdog's pings).
-  void every(std::chrono::milliseconds period, std::function<void()> tick);
+  // Pings every `period` while the server works, until stop() (see Listener::watchdog).
+  void watchdog(std::chrono::milliseconds period, std::function<void()> ping);
   // The Prometheus exposition that /metrics answers.
   std::string metrics_text() const;
 
