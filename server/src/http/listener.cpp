@@ -60,13 +60,15 @@ struct Listener::State final : SessionHost {
   void accept();
   void admit(EventLoops::Loop& loop, tcp::socket socket);
   void begin_stop();
+  void cancel_overdue();
   void finish();
 
   const ListenerLimits limits_;
   const BodyLimit body_limit_;
   const AtOnce at_once_;
   const Handler handler_;
-  ByteBudget budget_;  // request body bytes held, over all connections
+  std::function<void()> overdue;  // cancels requests at work past the drain
+  ByteBudget budget_;             // request body bytes held, over all connections
   Admission admission;
   bool finished = false;  // on the control strand
   std::optional<asio::ssl::context> tls;
@@ -78,6 +80,7 @@ struct Listener::State final : SessionHost {
   asio::strand<asio::io_context::executor_type> control{asio::make_strand(loops.front().ioc)};
   tcp::acceptor acceptor{control};
   asio::steady_timer retry{control};
+  asio::steady_timer overdue_timer{control};
   asio::steady_timer drain{control};
 };
 
@@ -136,7 +139,21 @@ void Listener::State::begin_stop() {
   drain.async_wait([this](const ErrorCode& ec) {
     if (ec) return;
     for (const auto& session : admission.sessions()) session->shut(true);
+    cancel_overdue();
     finish();
+  });
+}
+
+// Requests still at work past the drain time are cancelled, again every 100 ms until none is
+// (a request between two statements meets the next cancel).
+void Listener::State::cancel_overdue() {
+  int held = 0;
+  for (const auto& loop : loops.all()) held += loop->gauge.held.load();
+  if (held == 0 || !overdue) return;
+  overdue();
+  overdue_timer.expires_after(std::chrono::milliseconds(100));
+  overdue_timer.async_wait([this](const ErrorCode& ec) {
+    if (!ec) cancel_overdue();
   });
 }
 
@@ -146,6 +163,8 @@ void Listener::State::finish() {
   drain.cancel();
   loops.end();
 }
+
+void Listener::on_overdue(std::function<void()> cancel) { state_->overdue = std::move(cancel); }
 
 Listener::Listener(const ListenerLimits& limits, const TlsFiles* tls, BodyLimit body_limit,
                    AtOnce at_once, Handler handler)

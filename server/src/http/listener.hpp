@@ -45,6 +45,9 @@ class Listener {
   // Stops accepting, closes idle connections, lets the requests in progress finish (within the
   // drain time) and then makes run() return. Safe from any thread, and more than once.
   void stop();
+  // What to do, every 100 ms, with requests still at work once a stop's drain time is over (ask
+  // the database to cancel their statements). Set before run().
+  void on_overdue(std::function<void()> cancel);
   // Open connections, for the operator's figures and the tests.
   std::size_t open_connections() const;
   // Request body bytes held at once (read, or waiting for or at their answer).

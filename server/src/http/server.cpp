@@ -127,6 +127,9 @@ Server::Server(const Settings& settings, const Registry& registry, db::Pool& poo
                (get && (req.path == "/healthz" || req.path == "/metrics"));
       },
       [this](Request& req, bool too_large, Response& res) { answer(req, too_large, res); });
+  // Past the drain time, the database is told to cancel the statements of requests still at
+  // work: they fail, their transactions roll back, and the stop ends.
+  listener_->on_overdue([this] { pool_.cancel_all(); });
 }
 
 Server::~Server() { stop(); }
