@@ -29,7 +29,7 @@ void EventLoops::spare() {
     loop->running.fetch_add(1);
     // Back to the park once another of the loop's threads is free, or the loop has ended.
     while (loop->running.load() - loop->gauge.held.load() <= 1) {
-      if (loop->ioc.run_one_for(std::chrono::milliseconds(50)) == 0 && loop->ioc.stopped()) break;
+      if (loop->ioc.run_one_for(std::chrono::milliseconds(5)) == 0 && loop->ioc.stopped()) break;
     }
     loop->running.fetch_sub(1);
   }

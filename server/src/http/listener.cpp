@@ -147,7 +147,7 @@ void Listener::State::begin_stop() {
 // Requests still at work past the drain time are cancelled, again every 100 ms until none is
 // (a request between two statements meets the next cancel).
 void Listener::State::cancel_overdue() {
-  int held = 0;
+  int held = places.gauge().held.load();
   for (const auto& loop : loops.all()) held += loop->gauge.held.load();
   if (held == 0 || !overdue) return;
   overdue();

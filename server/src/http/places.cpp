@@ -2,6 +2,16 @@
 
 namespace lanxi::http {
 
+Places::Places(int workers) : workers_(std::max(1, workers)) {
+  for (int i = 0; i < workers_; ++i) threads_.emplace_back([this] { pool_.run(); });
+}
+
+Places::~Places() {
+  guard_.reset();
+  pool_.stop();
+  for (auto& thread : threads_) thread.join();
+}
+
 bool Places::enter() {
   int now = at_work_.load();
   while (now < workers_) {
@@ -43,7 +53,7 @@ void Places::hand_on() {
       at_work_.fetch_sub(1);
       continue;
     }
-    next->work_in_place();
+    next->work_in_place(gauge_, pool_);
   }
 }
 

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/stream.hpp>
@@ -36,6 +38,12 @@
 
 namespace lanxi::http {
 
+// What an event loop's sessions report for the watcher that lends it spare threads.
+struct LoopGauge {
+  std::atomic<int> held{0};                // threads held by requests
+  std::atomic<std::uint64_t> answered{0};  // requests answered on it, ever
+};
+
 // A session as the server's other parts hold it.
 class SessionBase {
  public:
@@ -43,14 +51,11 @@ class SessionBase {
   // Asks the session, on its own strand, to close: at once (`now`), or once it is idle or has
   // written the answer it is working on.
   virtual void shut(bool now) = 0;
-  // Answers the request it has read, on its own strand, in a place at work already taken for it.
-  virtual void work_in_place() = 0;
-};
-
-// What an event loop's sessions report for the watcher that lends it spare threads.
-struct LoopGauge {
-  std::atomic<int> held{0};                // threads held by requests
-  std::atomic<std::uint64_t> answered{0};  // requests answered on it, ever
+  // Answers the request it has read, in a place at work already taken for it, on a thread of
+  // `pool` (the session's loop goes on meanwhile, and does not end before the answer is
+  // written), then writes the answer on its own strand. `gauge` counts the thread as held while
+  // it answers.
+  virtual void work_in_place(LoopGauge& gauge, boost::asio::io_context& pool) = 0;
 };
 
 // What a session needs of the server it belongs to.
@@ -123,9 +128,15 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     });
   }
 
-  void work_in_place() override {
-    boost::asio::post(stream_.get_executor(),
-                      [self = this->shared_from_this()] { self->answer(true); });
+  void work_in_place(LoopGauge& gauge, boost::asio::io_context& pool) override {
+    boost::asio::post(pool, [self = this->shared_from_this(), &gauge,
+                             keep = boost::asio::make_work_guard(stream_.get_executor())] {
+      Response response = self->respond(gauge);
+      self->host_.leave_place();
+      boost::asio::post(
+          self->stream_.get_executor(),
+          [self, response = std::move(response)]() mutable { self->write(std::move(response)); });
+    });
   }
 
  private:
@@ -386,10 +397,17 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     if (host_.take_place(this->shared_from_this())) answer(true);
   }
 
-  // Answers the request read; `in_place`: in a place at work, given up once answered.
+  // Answers the request read on this thread; `in_place`: in a place at work, given up once
+  // answered.
   void answer(bool in_place) {
+    Response response = respond(gauge_);
+    if (in_place) host_.leave_place();
+    write(std::move(response));
+  }
+
+  Response respond(LoopGauge& gauge) {
     Response response;
-    gauge_.held.fetch_add(1);
+    gauge.held.fetch_add(1);
     try {
       host_.answer(request_, too_large_, response);
     } catch (const std::exception& e) {
@@ -399,14 +417,13 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
       std::cerr << "lanxi-order-server: " << request_.path << ": unknown exception" << std::endl;
       response = Response{500, {}, {}, true};
     }
-    gauge_.answered.fetch_add(1);
-    gauge_.held.fetch_sub(1);
+    gauge.answered.fetch_add(1);
+    gauge.held.fetch_sub(1);
     // The body is no longer held: its bytes go back to the budget.
     std::string().swap(request_.body);
     request_.files.clear();
     held_.reset();
-    if (in_place) host_.leave_place();
-    write(std::move(response));
+    return response;
   }
 
   void refuse(int status) {
