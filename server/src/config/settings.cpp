@@ -279,29 +279,58 @@ std::size_t Settings::body_budget() const {
 
 namespace {
 
-// The cgroup (v2) CPU quota of this process, in processors rounded up; 0 when none is set.
+// The quota in processors (rounded up) of `quota` microseconds per `period`; 0 for none.
+unsigned quota_processors(std::int64_t quota, std::int64_t period) {
+  if (quota <= 0 || period <= 0) return 0;
+  return static_cast<unsigned>((quota + period - 1) / period);
+}
+
+// The tightest CPU quota of this process's cgroup and those above it, in processors rounded up;
+// 0 when none is set. cgroup v2 keeps it in cpu.max ("max" for none), v1 in the cpu
+// controller's cpu.cfs_quota_us (-1 for none) and cpu.cfs_period_us.
 unsigned cgroup_quota() {
   std::ifstream self("/proc/self/cgroup");
-  std::string path;
+  std::string v2, v1, v1_root;
   for (std::string line; std::getline(self, line);) {
-    if (line.starts_with("0::")) path = line.substr(3);
-  }
-  if (path.empty()) return 0;
-  // The quota of this cgroup or of any above it: the tightest holds.
-  unsigned tightest = 0;
-  for (std::filesystem::path dir = path;; dir = dir.parent_path()) {
-    std::ifstream in("/sys/fs/cgroup" + (dir == "/" ? std::string() : dir.string()) + "/cpu.max");
-    std::string quota;
-    std::int64_t period = 0;
-    if (in >> quota >> period && quota != "max" && period > 0) {
-      const std::int64_t us = std::strtoll(quota.c_str(), nullptr, 10);
-      if (us > 0) {
-        const auto count = static_cast<unsigned>((us + period - 1) / period);
-        if (tightest == 0 || count < tightest) tightest = count;
+    const std::size_t first = line.find(':'), second = line.find(':', first + 1);
+    if (first == std::string::npos || second == std::string::npos) continue;
+    const std::string controllers = line.substr(first + 1, second - first - 1);
+    const std::string path = line.substr(second + 1);
+    if (controllers.empty()) v2 = path;
+    std::stringstream names(controllers);
+    for (std::string name; std::getline(names, name, ',');) {
+      if (name == "cpu") {
+        v1 = path;
+        v1_root = "/sys/fs/cgroup/" + controllers;
       }
     }
-    if (dir == dir.parent_path() || dir.empty()) break;
   }
+  unsigned tightest = 0;
+  const auto take = [&](unsigned count) {
+    if (count > 0 && (tightest == 0 || count < tightest)) tightest = count;
+  };
+  const auto up_from = [](const std::string& path, const auto& look) {
+    for (std::filesystem::path dir = path.empty() ? "/" : path;; dir = dir.parent_path()) {
+      look(dir == "/" ? std::string() : dir.string());
+      if (dir == dir.parent_path() || dir.empty()) break;
+    }
+  };
+  if (!v1.empty()) {
+    up_from(v1, [&](const std::string& dir) {
+      std::int64_t quota = 0, period = 0;
+      std::ifstream(v1_root + dir + "/cpu.cfs_quota_us") >> quota;
+      std::ifstream(v1_root + dir + "/cpu.cfs_period_us") >> period;
+      take(quota_processors(quota, period));
+    });
+  }
+  up_from(v2, [&](const std::string& dir) {
+    std::ifstream in("/sys/fs/cgroup" + dir + "/cpu.max");
+    std::string quota;
+    std::int64_t period = 0;
+    if (in >> quota >> period && quota != "max") {
+      take(quota_processors(std::strtoll(quota.c_str(), nullptr, 10), period));
+    }
+  });
   return tightest;
 }
 
