@@ -85,10 +85,11 @@ TEST(RequestBounds, EndlessFramingsAreRefusedWithinBoundedMemory) {
       const std::string answer = wire.read_to_end(&closed);
       most = std::max(most, testing::resident_bytes());
       EXPECT_TRUE(closed) << "the connection is still open";
-      // Plain connections linger after the refusal, so the client reads it; over TLS a client
-      // still sending may meet the reset first.
-      if (*c.status && (!tls || !answer.empty())) {
+      // The connection lingers after the refusal (a TLS one after its close_notify), so the
+      // client still sending reads it rather than meeting a reset.
+      if (*c.status) {
         EXPECT_EQ(status_line(answer), c.status);
+        EXPECT_TRUE(!tls || wire.notified_close()) << "closed without close_notify";
       }
       EXPECT_LT(most - before, 32 * kMiB);
       EXPECT_TRUE(serves(server.port(), tls));

@@ -89,6 +89,7 @@ std::string Wire::read_to_end(bool* closed) {
       got.append(buffer, static_cast<std::size_t>(n));
       continue;
     }
+    if (tls_) notified_close_ = SSL_get_error(ssl_, static_cast<int>(n)) == SSL_ERROR_ZERO_RETURN;
     // An end or a reset is the server closing; a time-out is not.
     if (closed) *closed = errno != EAGAIN && errno != EWOULDBLOCK;
     return got;

@@ -38,12 +38,15 @@ class Wire {
   bool send(std::string_view bytes);
   // What the server sends until it closes the connection (`closed`), or the read times out.
   std::string read_to_end(bool* closed = nullptr);
+  // Over TLS: whether the server's close came with its close_notify (a clean end of the data).
+  bool notified_close() const { return notified_close_; }
 
  private:
   int fd_ = -1;
   bool tls_ = false;
   SSL_CTX* context_ = nullptr;
   SSL* ssl_ = nullptr;
+  bool notified_close_ = false;
 };
 
 // The resident memory of this process (the server under test runs in it), in bytes.
