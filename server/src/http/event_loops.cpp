@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <thread>
 
 namespace lanxi::http {
@@ -29,7 +30,12 @@ void EventLoops::spare() {
     loop->running.fetch_add(1);
     // Back to the park once another of the loop's threads is free, or the loop has ended.
     while (loop->running.load() - loop->gauge.held.load() <= 1) {
-      if (loop->ioc.run_one_for(std::chrono::milliseconds(5)) == 0 && loop->ioc.stopped()) break;
+      try {
+        if (loop->ioc.run_one_for(std::chrono::milliseconds(5)) == 0 && loop->ioc.stopped()) break;
+      } catch (const std::exception& e) {
+        std::cerr << "lanxi-order-server: a connection ended by an exception: " << e.what()
+                  << std::endl;
+      }
     }
     loop->running.fetch_sub(1);
   }
@@ -56,10 +62,24 @@ void EventLoops::watch() {
   }
 }
 
+void run_handlers(boost::asio::io_context& ioc) {
+  for (;;) {
+    try {
+      ioc.run();
+      return;
+    } catch (const std::exception& e) {
+      // The handler that threw is gone, and with it the session it served (its last owner):
+      // that connection closes, and the loop goes on with the others.
+      std::cerr << "lanxi-order-server: a connection ended by an exception: " << e.what()
+                << std::endl;
+    }
+  }
+}
+
 void EventLoops::run() {
   const auto run_loop = [](Loop& loop) {
     loop.running.fetch_add(1);
-    loop.ioc.run();
+    run_handlers(loop.ioc);
     loop.running.fetch_sub(1);
   };
   std::vector<std::thread> spares;

@@ -20,6 +20,10 @@
 
 namespace lanxi::http {
 
+// Runs `ioc`'s handlers until it runs out of work. An exception out of a handler ends only the
+// connection it served; the others go on.
+void run_handlers(boost::asio::io_context& ioc);
+
 class EventLoops {
  public:
   struct Loop {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,7 +30,11 @@ class GatedListener {
     limits.io_threads = io_threads;
     limits.workers = workers;
     listener_ = std::make_unique<Listener>(
-        limits, nullptr, [](const Request&) { return std::size_t{0}; },
+        limits, nullptr,
+        [](const Request& request) {
+          if (request.path == "/boom") throw std::runtime_error("a callback that throws");
+          return std::size_t{0};
+        },
         [](const Request& request) { return request.path == "/probe"; },
         [this](Request& request, bool, Response& response) {
           const int now = ++at_work_;
@@ -143,6 +148,15 @@ TEST(Listener, RequestsAnsweredAtOnceNeedNoPlace) {
   EXPECT_EQ(answer_body(slow_a), "/slow");
   EXPECT_EQ(answer_body(slow_b), "/slow");
   for (const int fd : {slow_a, slow_b, probe}) ::close(fd);
+}
+
+TEST(Listener, AnExceptionOutOfAConnectionsHandlerEndsThatConnectionOnly) {
+  GatedListener server(1, 2);
+  const int boom = send_get(server.port(), "/boom");
+  EXPECT_EQ(testing::read_answer(boom), "");  // closed without an answer
+  const int fast = send_get(server.port(), "/fast");
+  EXPECT_EQ(answer_body(fast), "/fast");
+  for (const int fd : {boom, fast}) ::close(fd);
 }
 
 TEST(Listener, StuckRequestsStopTheWatchdogsPings) {

@@ -1,9 +1,11 @@
 #include "http/places.hpp"
 
+#include "http/event_loops.hpp"
+
 namespace lanxi::http {
 
 Places::Places(int workers) : workers_(std::max(1, workers)) {
-  for (int i = 0; i < workers_; ++i) threads_.emplace_back([this] { pool_.run(); });
+  for (int i = 0; i < workers_; ++i) threads_.emplace_back([this] { run_handlers(pool_); });
 }
 
 Places::~Places() {

@@ -290,17 +290,23 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     advance();
   }
 
-  // Parses what the buffer holds and goes on as the reader says.
+  // Parses what the buffer holds and goes on as the reader says. An exception on the way (from
+  // the server's callbacks on the head) ends this connection only.
   void advance() {
-    switch (reader_.feed(buffer_)) {
-      case Read::more:
-        return read_more();
-      case Read::head:
-        return on_head();
-      case Read::done:
-        return dispatch();
-      case Read::refused:
-        break;
+    try {
+      switch (reader_.feed(buffer_)) {
+        case Read::more:
+          return read_more();
+        case Read::head:
+          return on_head();
+        case Read::done:
+          return dispatch();
+        case Read::refused:
+          break;
+      }
+    } catch (const std::exception& e) {
+      std::cerr << "lanxi-order-server: " << request_.path << ": " << e.what() << std::endl;
+      return close();
     }
     if (reader_.refusal() == 0) return close();
     refuse(reader_.refusal());
