@@ -5,7 +5,8 @@ X-Forwarded-For (--mode xff). Store PCs are loopback addresses of their own (127
 balancer connects to the servers from 127.0.0.9, the only trusted proxy.
 
 Checks: the captcha rate, the failed sign-in limit and (with the PROXY protocol) the connection
-cap count per store PC; a client that is not the balancer cannot choose its address; and one
+cap count per store PC, and the online users and the sign-in log show it; a client that is not
+the balancer cannot choose its address; and one
 instance restarted the rolling way (drained at the balancer, stopped, started, put back) under a
 stream of requests loses none of them."""
 import argparse
@@ -205,8 +206,18 @@ def run_checks(mode, port, admin, instances):
         for conn in held:
             conn.close()
 
-    # A rolling restart of orders1 under a stream of requests: none is lost.
+    # The online users and the sign-in log show the store PC, not the balancer.
     token = sign_in(port, "127.0.0.8")
+    online = call(port, "/api/v1/system/online/list?pageNum=1&pageSize=50", "127.0.0.8",
+                  token=token)[1]["data"]["list"]
+    check([row["ip"] for row in online] == ["127.0.0.8"],
+          f"the online users show the store PC ({[row['ip'] for row in online]})")
+    logged = call(port, "/api/v1/system/loginLog/list?pageNum=1&pageSize=50&ipaddr=127.0.0.4",
+                  "127.0.0.8", token=token)[1]["data"]
+    check(logged["total"] == 4 and {row["ipaddr"] for row in logged["list"]} == {"127.0.0.4"},
+          f"the sign-in log shows the store PC's four failures ({logged['total']})")
+
+    # A rolling restart of orders1 under a stream of requests: none is lost.
     lost, done, stop, phase = [], [0], threading.Event(), ["before"]
 
     def load(source):
