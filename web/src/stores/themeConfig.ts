@@ -54,6 +54,16 @@ export interface ThemeConfigState {
 /** The lock screen starts counting from this many seconds again after every unlock. */
 export const DEFAULT_LOCK_SCREEN_TIME = 30;
 
+/**
+ * Whether the lock screen is on screen now: `isLockScreen` only switches the count-down on,
+ * the screen comes when it has run down.
+ */
+export function lockScreenShown(
+  config: Pick<ThemeConfigState, 'isLockScreen' | 'lockScreenTime'>,
+): boolean {
+  return config.isLockScreen && config.lockScreenTime <= 1;
+}
+
 /** A fresh copy of the appearance defaults (what a first start and a reset show). */
 export function defaultThemeConfig(): ThemeConfigState {
   return {
