@@ -96,14 +96,15 @@ export interface OrderChangesData {
 }
 
 /**
- * What changed since `since` (without it, where the feed stands); silent when it fails (the
+ * What changed since `since`; without it the question is a first one (sent as 0, a version the
+ * feed never gives) and the answer only says where the feed stands. Silent when it fails (the
  * feed asks again later).
  */
 export async function orderChanges(since?: FeedVersion): Promise<OrderChangesData> {
   const response = await http.request<ApiEnvelope<OrderChangesData>>({
     url: '/api/v1/order/changes',
     method: 'get',
-    params: since === undefined ? {} : { since },
+    params: { since: since ?? 0 },
   });
   const envelope = response.data;
   if (envelope?.code !== 0 || !envelope.data) throw new Error(envelope?.message ?? '');
