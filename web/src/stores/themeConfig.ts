@@ -1,9 +1,10 @@
 import { defineStore } from 'pinia';
+import type { ComponentSize, LanguageName } from '@/types/theme';
 import { localStore } from '@/utils/storage';
 
+export type { ComponentSize, LanguageName };
+
 export type LayoutName = 'defaults' | 'classic' | 'transverse' | 'columns';
-export type ComponentSize = 'large' | 'default' | 'small';
-export type LanguageName = 'zh-cn' | 'en' | 'zh-tw';
 
 export interface ThemeConfigState {
   isDrawer: boolean;
