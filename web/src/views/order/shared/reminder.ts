@@ -61,6 +61,8 @@ export function showReminder(
   customClass?: string,
 ): void {
   const counts = countReminder(rows);
+  // A box taken away without an answer (all boxes closed at once) no longer counts as open.
+  if (shown && !document.querySelector(`.${REMINDER_CLASS}`)) shown = undefined;
   if (shown) {
     Object.assign(shown.counts, counts);
     for (const key of KEYS) if (counts[key] > 0) shown.kept.add(key);
