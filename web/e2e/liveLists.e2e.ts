@@ -258,10 +258,11 @@ describe('order lists that stay current', () => {
       'a store on another page of the app hears of a rejection and its click opens the order',
       async () => {
         const { context, page } = await noticedPage(storeBrowser, 'store1');
-        // The feed's first answer says where it stands; the rejection comes after it.
-        const firstAnswer = page.waitForResponse((r) => r.url().includes('/order/changes'));
+        // The feed's first answer (asked once the shell is drawn) says where it stands; the
+        // rejection comes after it.
         await page.goto('/personal');
-        await firstAnswer;
+        await page.locator('.el-card', { hasText: '个人信息' }).first().waitFor();
+        await page.waitForLoadState('networkidle');
         const order = placed[placed.length - 2];
         await reject(many, order, '缺少角膜地形图');
         const title = `订单被驳回：${order}`;
