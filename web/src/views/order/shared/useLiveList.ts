@@ -38,7 +38,7 @@ export function useLiveList(options: LiveListOptions) {
   let stale = false;
   let reloading = false;
   let endUse: (() => void) | undefined;
-  // Heard from mounting on, so a change while a kept-alive page is away is taken up on return.
+  // Heard from set-up on, so a change while a kept-alive page is away is taken up on return.
   const endWatch = feed.watch((answer) => {
     if (answer.kinds.includes(options.kind)) stale = true;
     void takeUp();
