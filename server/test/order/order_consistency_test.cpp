@@ -11,6 +11,7 @@
 #include <set>
 #include <tuple>
 
+#include "order/custom/custom_catalogue.hpp"
 #include "order/shared/name_grams.hpp"
 #include "order_test_support.hpp"
 
@@ -64,7 +65,7 @@ class Consistency {
         if (row.is_null()) continue;
         const std::string name = randomName();
         row["customerName"] = name;
-        if (kind_ == "custom") row["productName"] = randomName();
+        if (kind_ == "custom") row["productName"] = randomProduct();
         const bool done = owner.put("order/" + kind_ + "/edit", row).code() == 0;
         const json changes = expectEvents(done ? Events{{order.id, "edited"}} : Events{}, "edit");
         if (done) expectNameChange(changes, order.customerName, name);
@@ -220,6 +221,12 @@ class Consistency {
   // 2 to 4 letters: names are at least two characters long.
   std::string randomName() { return randomLetters(2 + pick(3)); }
 
+  // A custom order's product is one of the catalogue.
+  std::string randomProduct() {
+    const auto titles = custom::productTitles();
+    return std::string(titles[static_cast<std::size_t>(pick(titles.size()))]);
+  }
+
   // A piece of a present name, or random letters.
   std::string randomQuery() {
     const std::vector<Order> orders = load();
@@ -241,7 +248,7 @@ class Consistency {
   void add() {
     Client& store = pick(2) == 0 ? store1_ : store2_;
     json patch = {{"customerName", randomName()}};
-    if (kind_ == "custom") patch["productName"] = randomName();
+    if (kind_ == "custom") patch["productName"] = randomProduct();
     // Partner orders without a left eye: the lens-type filter then matches one eye only.
     if (kind_ == "tiantong" && pick(2) == 0) patch["hasLeftEye"] = 0;
     const json body = kind_ == "okglass"  ? okglassBody(patch)
