@@ -1,5 +1,5 @@
 // Wire pieces shared by the three order kinds (OK-lens, custom, partner).
-import { http, type ApiEnvelope } from '@/utils/request';
+import { quietRequest } from '@/utils/request';
 
 /** What the signed-in user may do with one order now; decided by the server per order. */
 export type OrderActionKey =
@@ -70,14 +70,16 @@ export interface OrderChangesData {
   kinds: string[];
 }
 
-/** Whether the order lists changed since `since`; silent when it fails (the poll retries). */
+/**
+ * Whether the order lists changed since `since`: a background read, silent when it fails (the
+ * poll retries) except for an ended session.
+ */
 export async function orderChanges(since: number): Promise<OrderChangesData> {
-  const response = await http.request<ApiEnvelope<OrderChangesData>>({
+  const envelope = await quietRequest<OrderChangesData>({
     url: '/api/v1/order/changes',
     method: 'get',
     params: { since },
   });
-  const envelope = response.data;
-  if (envelope?.code !== 0 || !envelope.data) throw new Error(envelope?.message ?? '');
+  if (!envelope.data) throw new Error(envelope.message ?? '');
   return envelope.data;
 }

@@ -1,5 +1,6 @@
 import { onActivated, onDeactivated, onMounted, onUnmounted } from 'vue';
 import { orderChanges } from '@/api/order/common';
+import { inBackground } from '@/utils/request';
 import { useThemeConfig } from '@/stores/themeConfig';
 import { useUserInfo } from '@/stores/userInfo';
 import { nextDelay } from './liveList';
@@ -63,7 +64,8 @@ export function useLiveList(options: LiveListOptions) {
         // A dialog opened or the screen locked while asking: the version stays, so the next
         // question finds the change again.
         if (held()) return;
-        await options.reload();
+        // A reload the feed asked for is not the user's doing either.
+        await inBackground(options.reload);
       }
       version = answer.version;
     } catch {
