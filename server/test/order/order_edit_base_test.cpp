@@ -35,7 +35,9 @@ TEST(OrderEdits, AFormFilledBeforeAnotherSaveIsRefused) {
     ASSERT_EQ(first.put("order/" + kind + "/edit", mine).code(), 0) << kind;
     theirs["customerName"] = "第二台";
     theirs["notes"] = "旧草稿";
-    EXPECT_EQ(second.put("order/" + kind + "/edit", theirs).message(), kChanged) << kind;
+    const testing::Answer refused = second.put("order/" + kind + "/edit", theirs);
+    EXPECT_EQ(refused.message(), kChanged) << kind;
+    EXPECT_EQ(refused.code(), 409) << kind;
     json now = rowOf(first, kind, id);
     EXPECT_EQ(now.at("customerName"), "第一台") << kind;
     EXPECT_EQ(now.at("notes"), "") << kind;

@@ -360,7 +360,7 @@ http::Reply editOrder(http::Context& ctx, const KindSpec& spec) {
   }
   // The form says which edition of the order it was filled from: a form opened before someone
   // else saved would overwrite their edit.
-  if (ctx.integer_or("revision", -1) != row.i64("revision")) throw Refusal(kChangedMeanwhile);
+  if (ctx.integer_or("revision", -1) != row.i64("revision")) throw Refusal(kChangedMeanwhile, http::kConflict);
   RecordValues values = readOrder(ctx, spec);
   // The last digit of an OK-lens number names the eye: a corrected eye takes the other eye's
   // number of the same base, which the unique order number refuses when it is in use.
@@ -390,7 +390,7 @@ http::Reply editOrder(http::Context& ctx, const KindSpec& spec) {
     throw Refusal("订单号 " + orderId +
                   " 已被另一只眼的订单使用，不能改为此眼别；请删除此订单后重新录入");
   }
-  if (changed == 0) throw Refusal(kChangedMeanwhile);
+  if (changed == 0) throw Refusal(kChangedMeanwhile, http::kConflict);
   for (const FieldSpec& field : nameFields(spec)) {
     keepNameGrams(ctx.db, spec.kind, field.column, row.i64("id"), row.str(field.column),
                   values.text(field.key));
@@ -470,7 +470,7 @@ void moveOrder(db::Connection& db, OrderKind kind, const db::Row& row, std::stri
       "UPDATE " + std::string(kindTable(kind)) +
           " SET status = ?, reject_reason = ?, modify_time = ? WHERE id = ? AND status = ?",
       {target, reason, now, row.i64("id"), from});
-  if (changed == 0) throw Refusal(kChangedMeanwhile);
+  if (changed == 0) throw Refusal(kChangedMeanwhile, http::kConflict);
   recordEvent(db, kind, row.i64("id"), by, now,
               {action, std::string(target), target == status::kRejected ? reason : ""});
 }
