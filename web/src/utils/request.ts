@@ -28,6 +28,14 @@ export class ApiError extends Error {
   }
 }
 
+/** The envelope code of a refused change to a record that changed since the client read it. */
+export const CHANGED_MEANWHILE = 409;
+
+/** Whether a failed call was refused because its record changed since it was read. */
+export function changedMeanwhile(error: unknown): boolean {
+  return error instanceof ApiError && error.code === CHANGED_MEANWHILE;
+}
+
 /** The session ended (`code` 401); the expiry alert is the only reaction. */
 export class SessionExpiredError extends Error {
   /**
