@@ -29,7 +29,10 @@ export function contentSecurityPolicyMeta(apiOrigin: string): Plugin {
     transformIndexHtml: () => [
       {
         tag: 'meta',
-        attrs: { 'http-equiv': 'Content-Security-Policy', content: contentSecurityPolicy(apiOrigin) },
+        attrs: {
+          'http-equiv': 'Content-Security-Policy',
+          content: contentSecurityPolicy(apiOrigin),
+        },
         injectTo: 'head-prepend',
       },
     ],

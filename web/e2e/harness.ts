@@ -181,7 +181,9 @@ export async function newPage(
     document.addEventListener('securitypolicyviolation', (e) => {
       const report = (window as unknown as Record<string, (text: string) => void>)
         .__lanxiCspViolation;
-      report?.(`${e.effectiveDirective} blocked ${e.blockedURI} at ${e.sourceFile}:${e.lineNumber}`);
+      report?.(
+        `${e.effectiveDirective} blocked ${e.blockedURI} at ${e.sourceFile}:${e.lineNumber}`,
+      );
     });
   });
   // The machine is shared with builds: allow for a slow first page load.

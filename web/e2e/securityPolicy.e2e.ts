@@ -4,7 +4,7 @@
 // of the policy: e2e/cspSetup.ts.)
 import { describe, expect, inject, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { runSql, signIn, takeCspViolations, toasts } from './harness';
+import { runSql, signIn, takeCspViolations, toasts, WEB_ORIGIN } from './harness';
 import { pagePerTest } from './pagePerTest';
 
 let page: Page;
@@ -28,11 +28,23 @@ describe('Content-Security-Policy', () => {
       return (window as unknown as { __planted?: string }).__planted ?? 'nothing';
     });
     expect(ran).toBe('nothing');
-    await expect
-      .poll(() => takeCspViolations().some((v) => v.includes('script-src')))
-      .toBe(true);
+    await expect.poll(() => takeCspViolations().some((v) => v.includes('script-src'))).toBe(true);
     // What the test planted is all that was refused.
     takeCspViolations();
+  });
+});
+
+describe('asset answers', () => {
+  it('carry the policy in the start page and forbid sniffing a type', async () => {
+    const start = await fetch(`${WEB_ORIGIN}/system/user`);
+    expect(start.headers.get('x-content-type-options')).toBe('nosniff');
+    const html = await start.text();
+    expect(html).toMatch(/<head>\s*<meta http-equiv="Content-Security-Policy"/);
+    const script = html.match(/src="\.?\/?(assets\/js\/[^"]+\.js)"/)?.[1];
+    expect(script).toBeDefined();
+    const asset = await fetch(`${WEB_ORIGIN}/${script}`);
+    expect(asset.headers.get('content-type')).toMatch(/javascript/);
+    expect(asset.headers.get('x-content-type-options')).toBe('nosniff');
   });
 });
 
@@ -88,7 +100,10 @@ describe('menu links from data', () => {
       expect(opened).toBe(0);
       expect(await planted()).toBe('nothing');
     } finally {
-      runSql(dataDir, "DELETE FROM sys_menu WHERE name IN ('apiV1PlantedFrame', 'apiV1PlantedLink');");
+      runSql(
+        dataDir,
+        "DELETE FROM sys_menu WHERE name IN ('apiV1PlantedFrame', 'apiV1PlantedLink');",
+      );
     }
   });
 });

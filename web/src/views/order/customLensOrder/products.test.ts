@@ -73,7 +73,10 @@ describe('custom lens catalogue', () => {
   // The server refuses a custom order whose product is not in its own copy of the titles.
   it('offers exactly the products the server takes', () => {
     const root = resolve(import.meta.dirname, '../../../../..');
-    const server = readFileSync(resolve(root, 'server/src/order/custom/custom_catalogue.cpp'), 'utf8');
+    const server = readFileSync(
+      resolve(root, 'server/src/order/custom/custom_catalogue.cpp'),
+      'utf8',
+    );
     const titles = [...server.matchAll(/"([^"]+)"sv/g)].map((m) => m[1]);
     expect(titles).toEqual(products.map((p) => p.title));
   });
