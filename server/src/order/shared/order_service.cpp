@@ -360,8 +360,9 @@ http::Reply editOrder(http::Context& ctx, const KindSpec& spec) {
   }
   // The form says which edition of the order it was filled from: a form opened before someone
   // else saved would overwrite their edit.
-  if (ctx.integer_or("revision", -1) != row.i64("revision"))
+  if (ctx.integer_or("revision", -1) != row.i64("revision")) {
     throw Refusal(kChangedMeanwhile, http::kConflict);
+  }
   RecordValues values = readOrder(ctx, spec);
   // The last digit of an OK-lens number names the eye: a corrected eye takes the other eye's
   // number of the same base, which the unique order number refuses when it is in use.
