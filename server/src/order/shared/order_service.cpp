@@ -472,7 +472,7 @@ void moveOrder(db::Connection& db, OrderKind kind, const db::Row& row, std::stri
       "UPDATE " + std::string(kindTable(kind)) +
           " SET status = ?, reject_reason = ?, modify_time = ? WHERE id = ? AND status = ?",
       {target, reason, now, row.i64("id"), from});
-  if (changed == 0) throw Refusal(kChangedMeanwhile, http::kConflict);
+  if (changed == 0) throw Refusal(kChangedMeanwhile);
   recordEvent(db, kind, row.i64("id"), by, now,
               {action, std::string(target), target == status::kRejected ? reason : ""});
 }
