@@ -10,7 +10,7 @@ export function contentSecurityPolicy(apiOrigin: string): string {
     "default-src 'self'",
     "script-src 'self'",
     "style-src 'self'",
-    `img-src 'self' data: blob: ${apiOrigin}`,
+    `img-src 'self' data: ${apiOrigin}`,
     "font-src 'self'",
     `connect-src ${apiOrigin}`,
     // Menu entries shown embedded load their web address in a frame.
