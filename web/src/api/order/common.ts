@@ -1,5 +1,5 @@
 // Wire pieces shared by the three order kinds (OK-lens, custom, partner).
-import { http, type ApiEnvelope } from '@/utils/request';
+import { quietRequest } from '@/utils/request';
 
 /** What the signed-in user may do with one order now; decided by the server per order. */
 export type OrderActionKey =
@@ -97,35 +97,30 @@ export interface OrderChangesData {
 
 /**
  * What changed since `since`; without it the question is a first one (sent as 0, a version the
- * feed never gives) and the answer only says where the feed stands. Silent when it fails (the
- * feed asks again later).
+ * feed never gives) and the answer only says where the feed stands. A background read, silent
+ * when it fails (the feed asks again later) except for an ended session.
  */
 export async function orderChanges(since?: FeedVersion): Promise<OrderChangesData> {
-  const response = await http.request<ApiEnvelope<OrderChangesData>>({
+  const envelope = await quietRequest<OrderChangesData>({
     url: '/api/v1/order/changes',
     method: 'get',
     params: { since: since ?? 0 },
   });
-  const envelope = response.data;
-  if (envelope?.code !== 0 || !envelope.data) throw new Error(envelope?.message ?? '');
+  if (!envelope.data) throw new Error(envelope.message ?? '');
   return envelope.data;
 }
 
 /**
  * The caller's rejected orders of one kind with the buttons the server grants on each (the
- * notices ask who may resubmit them); silent when it fails, like the feed.
+ * notices ask who may resubmit them); a background read like the feed.
  */
 export async function rejectedOrders(
   kind: OrderKind,
 ): Promise<{ id: number; actions?: OrderActionKey[] }[]> {
-  const response = await http.request<
-    ApiEnvelope<OrderListData<{ id: number; actions?: OrderActionKey[] }>>
-  >({
+  const envelope = await quietRequest<OrderListData<{ id: number; actions?: OrderActionKey[] }>>({
     url: `/api/v1/order/${kind}/list`,
     method: 'get',
     params: { pageNum: 1, pageSize: 200, orderStatus: 'rejected' },
   });
-  const envelope = response.data;
-  if (envelope?.code !== 0) throw new Error(envelope?.message ?? '');
   return envelope.data?.orderList ?? [];
 }

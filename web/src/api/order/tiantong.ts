@@ -42,6 +42,8 @@ export type PartnerOrder = {
   rejectReason?: string;
   deptName?: string;
   createTime?: string;
+  /** The edition of the order's values: raised by every edit; an edit names the one it was made on. */
+  revision?: number;
   actions?: OrderActionKey[];
   /** Adding only: the key of the earlier order this one was started from (再次下单). */
   fromId?: number | null;

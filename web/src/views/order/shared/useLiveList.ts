@@ -2,6 +2,7 @@ import { onActivated, onDeactivated, onMounted, onUnmounted } from 'vue';
 import { lockScreenShown, useThemeConfig } from '@/stores/themeConfig';
 import { orderFeed as sharedFeed, type OrderFeed } from './orderFeed';
 import { REMINDER_CLASS } from './reminder';
+import { inBackground } from '@/utils/request';
 
 export interface LiveListOptions {
   /** The kind's name in the change feed: okglass, custom or tiantong. */
@@ -51,7 +52,8 @@ export function useLiveList(options: LiveListOptions) {
     reloading = true;
     stale = false;
     try {
-      await options.reload();
+      // A reload the feed asked for is not the user's doing either.
+      await inBackground(options.reload);
     } catch {
       stale = true;
     } finally {
