@@ -80,6 +80,9 @@ struct Settings {
   // The request body bytes the server holds at once: `body_buffer_bytes`, or an eighth of the
   // memory and at most 256 MiB.
   std::size_t body_budget() const;
+  // The body limit of an attachment upload: the file and the form around it (its other fields
+  // and boundaries).
+  std::int64_t upload_body_max_bytes() const;
   bool loopback() const;
 };
 

@@ -157,10 +157,8 @@ Server::Server(const Settings& settings, const Registry& registry, db::Pool& poo
         const Installed* installed = route_of(req);
         if (!installed || installed->route->method == Method::get) return std::size_t{0};
         std::int64_t limit = settings_.body_max_bytes;
-        // The file and the form around it (its other fields and boundaries).
-        constexpr std::int64_t kFormAround = 64 * 1024;
         if (installed->route->carries_file) {
-          limit = std::max(limit, settings_.attachment_max_bytes + kFormAround);
+          limit = std::max(limit, settings_.upload_body_max_bytes());
         }
         return static_cast<std::size_t>(limit);
       },
@@ -203,7 +201,8 @@ void Server::allow_cors(const Request& req, Response& res) const {
   if (!allowed) return;
   res.set_header("Access-Control-Allow-Origin", origin);
   res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, DELETE, OPTIONS");
-  res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+  res.set_header("Access-Control-Allow-Headers",
+                 "Authorization, Content-Type, " + std::string(auth::kBackgroundHeader));
   res.set_header("Access-Control-Max-Age", "600");
 }
 
@@ -472,7 +471,8 @@ Reply Server::run_operation(const Route& route, Context& ctx, bool& logged) cons
     };
     try {
       Reply reply = run();
-      if (touch) {
+      if (touch && auth::renews_idle_clock(route.method == Method::get,
+                                           req.get_header_value(auth::kBackgroundHeader))) {
         // The answer stands whatever becomes of the idle clock: a failed write is tried again
         // by the session's next request.
         try {

@@ -2,12 +2,9 @@
 // order's files, for the maker. Folder and file names are made safe the way the partner zip
 // makes its workbook names safe.
 import type JSZipType from 'jszip';
-import {
-  attachmentBytes,
-  orderAttachments,
-  type OrderAttachment,
-  type OrderKindPath,
-} from '@/api/order/attachments';
+import type { OrderAttachment } from '@/api/order/attachments';
+import { orderOperations } from '@/api/order/operations';
+import type { OrderKind } from '@/api/order/common';
 import type * as ExcelJSModule from 'exceljs';
 import { safeName } from '../../tiantongOrder/export/workbook';
 import { saveFile } from '../download';
@@ -56,16 +53,17 @@ export async function packWithAttachments(
 
 /** The files of the orders that carry any (`attachmentCount`), read from the server. */
 export async function filesOfOrders(
-  kind: OrderKindPath,
+  kind: OrderKind,
   orders: readonly { orderId?: string; attachmentCount?: number }[],
 ): Promise<OrderFiles[]> {
   const out: OrderFiles[] = [];
   for (const order of orders) {
     if (!order.orderId || !order.attachmentCount) continue;
-    const list: OrderAttachment[] = (await orderAttachments(kind, order.orderId)).data?.list ?? [];
+    const list: OrderAttachment[] =
+      (await orderOperations(kind).attachments(order.orderId)).data?.list ?? [];
     const files = [];
     for (const item of list) {
-      const blob = await attachmentBytes(kind, item.id);
+      const blob = await orderOperations(kind).attachmentBytes(item.id);
       files.push({ name: item.name, bytes: new Uint8Array(await blob.arrayBuffer()) });
     }
     out.push({ orderId: order.orderId, files });
@@ -75,7 +73,7 @@ export async function filesOfOrders(
 
 /** Builds the workbook of `orders`, packs it with their files and hands the zip over. */
 export async function downloadWithAttachments(
-  kind: OrderKindPath,
+  kind: OrderKind,
   orders: readonly { orderId?: string; attachmentCount?: number }[],
   build: (excel: ExcelJS) => ExcelJSModule.Workbook,
   workbookName: string,

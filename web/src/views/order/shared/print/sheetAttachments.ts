@@ -1,6 +1,7 @@
 // The attachments a printed sheet lists, and its topography map page: read from the server just
 // before printing.
-import { attachmentBytes, orderAttachments, type OrderKindPath } from '@/api/order/attachments';
+import { orderOperations } from '@/api/order/operations';
+import type { OrderKind } from '@/api/order/common';
 import { attachmentKindLabel, firstTopography } from '../attachments/attachments';
 import type { OrderSheet } from './orderSheet';
 
@@ -15,7 +16,7 @@ function dataUrl(blob: Blob): Promise<string> {
 
 /** The sheets with their orders' attachments and the first map of each. */
 export async function withAttachments(
-  kind: OrderKindPath,
+  kind: OrderKind,
   sheets: readonly OrderSheet[],
 ): Promise<OrderSheet[]> {
   const out: OrderSheet[] = [];
@@ -24,7 +25,7 @@ export async function withAttachments(
       out.push(sheet);
       continue;
     }
-    const list = (await orderAttachments(kind, sheet.orderId)).data?.list ?? [];
+    const list = (await orderOperations(kind).attachments(sheet.orderId)).data?.list ?? [];
     const attachments = list.map((a) => ({
       label: attachmentKindLabel(a.kind),
       value: a.note ? `${a.name}（${a.note}）` : a.name,
@@ -33,7 +34,10 @@ export async function withAttachments(
     out.push({
       ...sheet,
       attachments,
-      map: map && { name: map.name, src: await dataUrl(await attachmentBytes(kind, map.id)) },
+      map: map && {
+        name: map.name,
+        src: await dataUrl(await orderOperations(kind).attachmentBytes(map.id)),
+      },
     });
   }
   return out;
