@@ -20,9 +20,14 @@ function bar(name: string, color: string, text: string, gradual: boolean) {
 
 /** The document root's custom properties for a configuration. */
 export function themeProperties(cfg: ThemeConfigState): Record<string, string> {
+  // In the dark theme the top bar is the dark theme's own surface and text, whatever its
+  // light colours are.
+  const topBar = cfg.isIsDark
+    ? bar('topBar', 'var(--el-bg-color)', 'var(--el-text-color-regular)', false)
+    : bar('topBar', cfg.topBar, cfg.topBarColor, cfg.isTopBarColorGradual);
   return {
-    ...(cfg.primary ? primaryShades(cfg.primary) : {}),
-    ...bar('topBar', cfg.topBar, cfg.topBarColor, cfg.isTopBarColorGradual),
+    ...(cfg.primary ? primaryShades(cfg.primary, undefined, cfg.isIsDark) : {}),
+    ...topBar,
     ...bar('menuBar', cfg.menuBar, cfg.menuBarColor, cfg.isMenuBarColorGradual),
     '--next-bg-menuBar-light-1': getLightColor(cfg.menuBar, 0.05),
     ...bar(
