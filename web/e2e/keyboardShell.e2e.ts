@@ -18,6 +18,15 @@ async function tabTo(test: string, limit = 60): Promise<void> {
   throw new Error(`Tab never reached ${test}`);
 }
 
+/** Moves the keyboard's starting point to the top of the page (the next Tab reaches the first stop). */
+async function fromTop(): Promise<void> {
+  await page.evaluate(() => {
+    document.body.tabIndex = -1;
+    document.body.focus();
+    document.body.removeAttribute('tabindex');
+  });
+}
+
 const focusedText = () => page.evaluate(() => document.activeElement?.textContent?.trim() ?? '');
 
 /**
@@ -92,7 +101,7 @@ describe('the shell by keyboard', () => {
     ];
     for (const [title, path] of lists) {
       // One Tab stop for the whole menu; the arrows walk it, ArrowRight opens a group.
-      await page.locator('body').focus();
+      await fromTop();
       await tabTo('.layout-aside .el-menu-item, .layout-aside .el-sub-menu__title');
       for (let i = 0; i < 20 && (await focusedText()) !== title; i++) {
         const group = await page.evaluate(() => {
@@ -114,7 +123,7 @@ describe('the shell by keyboard', () => {
     }
 
     // The tab bar: each tab is a Tab stop; Enter opens its page.
-    await page.locator('body').focus();
+    await fromTop();
     await tabTo('[role="tab"].layout-navbars-tagsview-ul-li');
     expect(await focusedText()).toBe('首页');
     await page.keyboard.press('Enter');
@@ -122,7 +131,7 @@ describe('the shell by keyboard', () => {
 
     // The breadcrumb's links are links of the keyboard.
     await page.goto('/order/okglassOrder');
-    await page.locator('body').focus();
+    await fromTop();
     await tabTo('.layout-navbars-breadcrumb-link');
     expect(await focusedText()).toBe('首页');
     await page.keyboard.press('Enter');
@@ -157,7 +166,7 @@ describe('the shell by keyboard', () => {
       ];
       const weak: Record<string, unknown> = {};
       for (const kind of kinds) {
-        await page.locator('body').focus();
+        await fromTop();
         await tabTo(kind, 120);
         const ring = await ringContrast();
         if (ring.ratio < 3) weak[kind] = ring;
