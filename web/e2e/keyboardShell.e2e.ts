@@ -27,6 +27,18 @@ async function fromTop(): Promise<void> {
   });
 }
 
+/** Closes the pending-orders reminder by keyboard once it shows (it holds the focus while open). */
+async function closeReminder(): Promise<void> {
+  const box = page.locator('.el-message-box', { hasText: '待处理订单提醒' });
+  const shown = await box.waitFor({ timeout: 5000 }).then(
+    () => true,
+    () => false,
+  );
+  if (!shown) return;
+  await page.keyboard.press('Enter');
+  await box.waitFor({ state: 'hidden' });
+}
+
 const focusedText = () => page.evaluate(() => document.activeElement?.textContent?.trim() ?? '');
 
 /**
@@ -93,7 +105,6 @@ describe('the shell by keyboard', () => {
     await page.keyboard.press('Enter');
     await page.waitForURL((url) => url.pathname !== '/login');
     await page.waitForLoadState('networkidle');
-    const box = page.locator('.el-message-box', { hasText: '待处理订单提醒' });
     const lists: [string, string][] = [
       ['OK镜订单', '/order/okglassOrder'],
       ['天瞳订单', '/order/tiantongOrder'],
@@ -116,10 +127,7 @@ describe('the shell by keyboard', () => {
       expect(await focusedText()).toBe(title);
       await page.keyboard.press('Enter');
       await page.waitForURL((url) => url.pathname === path);
-      if (await box.isVisible({ timeout: 3000 }).catch(() => false)) {
-        await page.keyboard.press('Enter');
-        await box.waitFor({ state: 'hidden' });
-      }
+      await closeReminder();
     }
 
     // The tab bar: each tab is a Tab stop; Enter opens its page.
@@ -131,6 +139,7 @@ describe('the shell by keyboard', () => {
 
     // The breadcrumb's links are links of the keyboard.
     await page.goto('/order/okglassOrder');
+    await closeReminder();
     await fromTop();
     await tabTo('.layout-navbars-breadcrumb-link');
     expect(await focusedText()).toBe('首页');
@@ -149,11 +158,7 @@ describe('the shell by keyboard', () => {
       await signIn(page, 'store1');
       await page.goto('/order/okglassOrder');
       await page.waitForLoadState('networkidle');
-      const box = page.locator('.el-message-box', { hasText: '待处理订单提醒' });
-      if (await box.isVisible({ timeout: 3000 }).catch(() => false)) {
-        await page.keyboard.press('Enter');
-        await box.waitFor({ state: 'hidden' });
-      }
+      await closeReminder();
       const kinds = [
         '.layout-aside .el-menu-item',
         '.layout-navbars-breadcrumb-link',
