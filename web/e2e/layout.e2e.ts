@@ -1,7 +1,7 @@
-// Every menu page of each seeded role, the order details and the add dialogs at the two window
-// sizes most store PCs have, in the light and the dark theme: no order list scrolls sideways, no
-// cell is cut, no label breaks inside a word, no pop-up leaves its window or box, no control sits
-// under a pinned column (e2e/layout.ts). The three order lists and their details at 1366×768
+// Every menu page of each seeded role, the order details, the add dialogs and the first step of
+// each order form at the two window sizes most store PCs have, in the light and the dark theme:
+// no order list scrolls sideways, no cell is cut, no label breaks inside a word, no pop-up
+// leaves its window or box, no control sits under a pinned column (e2e/layout.ts). The three order lists and their details at 1366×768
 // are kept as screenshots under the build folder's e2e-artefacts/layout/.
 import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
@@ -135,6 +135,7 @@ describe.each(['light', 'dark'] as const)('layout at 1366×768 and 1440×900, %s
           if (await add.count())
             await dialogAtEachSize(page, `${path} (add dialog)`, seen, () => add.click());
         }
+        if (account === 'store1') await orderForms(page, seen);
         expect(seen).toEqual({});
       } finally {
         await context.close();
@@ -143,3 +144,27 @@ describe.each(['light', 'dark'] as const)('layout at 1366×768 and 1440×900, %s
     600_000,
   );
 });
+
+/** The first step of each order form as a store opens it: three OK-lens designs, partner, custom. */
+async function orderForms(page: Page, seen: Record<string, LayoutFault[]>) {
+  const chooser = async () => {
+    await page.goto('/order/addOkglassOrder');
+    await settle(page);
+  };
+  for (const design of ['afd', 'norm', 'high']) {
+    await chooser();
+    await dialogAtEachSize(page, `OK-lens form ${design}`, seen, () =>
+      page.locator(`.product-tile[data-design="${design}"]`).first().click(),
+    );
+  }
+  await chooser();
+  await dialogAtEachSize(page, 'partner form', seen, () =>
+    page.locator('.partner-tile').first().click(),
+  );
+  await page.goto('/order/customLensProduct');
+  await settle(page);
+  await page.getByRole('tab', { name: '视清晰系列' }).click();
+  await dialogAtEachSize(page, 'custom lens form', seen, () =>
+    page.getByRole('button', { name: '视清晰-非球面' }).click(),
+  );
+}
