@@ -83,7 +83,7 @@ function press(page: Page): Promise<{ answer: number; worked: number; painted: n
   return page.evaluate(
     () =>
       new Promise<{ answer: number; worked: number; painted: number }>((done) => {
-        const list = document.querySelector('.order-list')!;
+        const list = document.querySelector('.okglass-order-list')!;
         const button = [...list.querySelectorAll('button')].find(
           (b) => b.textContent?.trim() === '查询',
         )!;
@@ -204,7 +204,9 @@ export default async function redraw() {
       const server: number[] = [];
       for (let i = 0; i < WARMUP + PRESSES; i++) {
         // The mask of the press before has faded out.
-        await page.waitForFunction(() => !document.querySelector('.order-list .el-loading-mask'));
+        await page.waitForFunction(
+          () => !document.querySelector('.okglass-order-list .el-loading-mask'),
+        );
         const seen = durations.length;
         const { answer, worked, painted } = await press(page);
         await page.waitForTimeout(100);
