@@ -130,9 +130,9 @@ describe('the shell by keyboard', () => {
       await closeReminder();
     }
 
-    // The tab bar: each tab is a Tab stop; Enter opens its page.
+    // The tab bar: each tab is a Tab stop (a link to its page); Enter opens it.
     await fromTop();
-    await tabTo('[role="tab"].layout-navbars-tagsview-ul-li');
+    await tabTo('.layout-navbars-tagsview-ul-li[role="link"]');
     expect(await focusedText()).toBe('首页');
     await page.keyboard.press('Enter');
     await page.waitForURL((url) => url.pathname === '/home');
@@ -162,7 +162,7 @@ describe('the shell by keyboard', () => {
       const kinds = [
         '.layout-aside .el-menu-item',
         '.layout-navbars-breadcrumb-link',
-        '[role="tab"]',
+        '.layout-navbars-tagsview-ul-li',
         '.layout-navbars-breadcrumb-user-icon[role="button"]',
         '.order-list .el-input__inner',
         '.order-list .el-button--primary',

@@ -1,6 +1,7 @@
 // Which columns of an order list are drawn, and how wide, at the width its table has. Each
 // list puts the selection, the order number, the row buttons, the status, the patient, the
-// store and the time first, then its other columns in table order. The columns are taken in
+// store and the time first, then the export state (for those who export), then its other
+// columns in table order. The columns are taken in
 // that order at their own widths while they fit. When one does not, the columns are drawn at
 // their least widths (what their texts need) and taken on in the same order while they fit;
 // the first that does not fit then ends the set, so a column is never drawn while one before it
