@@ -137,7 +137,10 @@ export default async function redraw() {
   try {
     const db = join(work, 'bench.db');
     const server = join(bin, 'lanxi-order-server');
-    execFileSync(server, ['--database', `sqlite:${db}`, '--data-dir', work, 'seed'], { env });
+    // The demonstration stores and accounts: the bulk load spreads the orders over the stores.
+    execFileSync(server, ['--database', `sqlite:${db}`, '--data-dir', work, '--demo', 'seed'], {
+      env,
+    });
     const load = readFileSync(resolve(web, '../server/bench/orders/load_sqlite.sql'), 'utf8')
       .replaceAll('@ROWS@', String(ROWS))
       .replaceAll('@LOGROWS@', '1000');
