@@ -365,18 +365,34 @@ void Runner::start(const Step& step) {
     if (!press_key(GTK_WIDGET(view), argument)) return fail("unknown key " + argument);
     pass();
   } else if (step.verb == "key-until") {
-    // Presses the key, a tenth of a second apart, until the expression holds (as a user presses
-    // Tab until the control they want has the focus).
+    // Presses the key until the expression holds (as a user presses Tab until the control they
+    // want has the focus). The page counts the keys it has taken (a keyup listener): the next
+    // press waits until the last one arrived, so a loaded machine never gets two in a row.
     std::string key, expression;
     if (!split_arrow(argument, key, expression)) return fail("expected 'KEY => EXPR'");
-    if (!press_key(GTK_WIDGET(view), key)) return fail("unknown key " + key);
-    poll([this, view, key, expression](auto done) {
-      evaluate("return !!(" + expression + ");",
-               [view, key, done](bool ok, const std::string& result) {
-                 const bool reached = ok && result == "true";
-                 if (!reached) press_key(GTK_WIDGET(view), key);
-                 done(reached, result);
-               });
+    if (gdk_keyval_from_name(key.substr(key.rfind('+') + 1).c_str()) == GDK_KEY_VoidSymbol) {
+      return fail("unknown key " + key);
+    }
+    auto sent = std::make_shared<int>(-1);
+    poll([this, view, key, expression, sent](auto done) {
+      const std::string body =
+          "const k = (window.__lanxiKeys = window.__lanxiKeys || { seen: 0 });"
+          "if (!k.listening) { k.listening = true;"
+          " addEventListener('keyup', () => k.seen++, true); }"
+          "return [!!(" +
+          expression + "), k.seen];";
+      evaluate(body, [view, key, done, sent](bool ok, const std::string& result) {
+        if (!ok) return done(false, result);
+        const auto state = nlohmann::json::parse(result);
+        if (state[0].get<bool>()) return done(true, result);
+        const int seen = state[1].get<int>();
+        // The first round only counts; later ones press once the page took the last key.
+        if (*sent < 0 || seen >= *sent) {
+          *sent = seen + 1;
+          press_key(GTK_WIDGET(view), key);
+        }
+        done(false, result);
+      });
     });
   } else if (step.verb == "type") {
     // The text the expression gives, typed key by key.
