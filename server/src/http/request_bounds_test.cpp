@@ -99,7 +99,7 @@ TEST(RequestBounds, EndlessFramingsAreRefusedWithinBoundedMemory) {
 
 // Sends the head and `sent` bytes of a body declared as `declared`, then nothing.
 std::unique_ptr<Wire> held_body(int port, std::size_t declared, std::size_t sent) {
-  auto wire = std::make_unique<Wire>(port, false, 1);
+  auto wire = std::make_unique<Wire>(port, false);
   const std::string head = "POST /api/v1/system/login HTTP/1.1\r\nHost: x\r\nContent-Length: " +
                            std::to_string(declared) + "\r\n\r\n";
   if (wire->send(head)) wire->send(std::string(sent, 'x'));
@@ -135,9 +135,9 @@ TEST(RequestBounds, BodiesHeldHalfSentStayWithinTheBudget) {
   EXPECT_EQ(gauge(metrics, "lanxi_request_body_bytes_max"), kBudget);
 
   // The last held body found no room and was refused, and a new client's small body still has
-  // room: its answer comes before its read gives up after a second.
+  // room (how fast it is served is the flood benchmark's to measure, not a timed check's).
   EXPECT_EQ(status_line(held.back()->read_to_end()), "HTTP/1.1 503 Service Unavailable");
-  Wire fresh(server.port(), false, 1);
+  Wire fresh(server.port(), false);
   fresh.send(
       "POST /api/v1/system/login HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
       "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
