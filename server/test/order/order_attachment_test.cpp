@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <charconv>
+#include <csignal>
 #include <filesystem>
 
 #include "attachment_samples.hpp"
 #include "order/shared/attachment_store.hpp"
 #include "order/shared/attachment_sweep.hpp"
 #include "order_test_support.hpp"
+#include "testing/wire.hpp"
 
 namespace lanxi::order::test {
 namespace {
@@ -128,6 +131,7 @@ TEST(OrderAttachment, TypeIsDecidedByTheBytesAndServedSafely) {
        "只能上传 PNG、JPEG 或 PDF 文件"},
       {{"cut.jpg", jpegImage(64, 48).substr(0, 300)}, "图片已损坏或不完整"},
       {{"bomb.png", pngClaiming(png, 60'000, 60'000)}, "图片尺寸过大（不能超过 4000 万像素）"},
+      {{"bomb.jpg", jpegImage(8000, 6000)}, "图片尺寸过大（不能超过 4000 万像素）"},
       {{"map.png", png, "", "no-such-kind"}, "附件类型无效"},
       {{"map.png", png, "", ""}, "请选择附件类型"},
       {{"map.png", png, "", "topography", std::string(201, 'x')}, "备注不能超过 200 个字符"},
@@ -255,8 +259,30 @@ TEST(OrderAttachment, SizeCountQuotaAndBodyLimitsHold) {
   const std::string tooLarge = pdfDocument() + std::string(64 * 1024, ' ') + "%%EOF";
   EXPECT_EQ(attach(other, "okglass", "", {"e.pdf", tooLarge}).message(), "文件大小不能超过64KB");
   // A body past the file and its form is not read at all.
-  const Answer endless = attach(other, "okglass", "", {"f.pdf", std::string(200 * 1024, ' ')});
-  EXPECT_EQ(endless.status, 413);
+  const Answer declared = attach(other, "okglass", "", {"f.pdf", std::string(200 * 1024, ' ')});
+  EXPECT_EQ(declared.status, 413);
+  // Nor one that never ends: the upload limit stops it as it is read, holding no more of it.
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::size_t before = testing::resident_bytes();
+  testing::Wire endless(server.port(), false);
+  ASSERT_TRUE(endless.connected());
+  const std::string part =
+      "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"g.pdf\"\r\n\r\n";
+  char partSize[16];
+  const auto written = std::to_chars(partSize, partSize + sizeof partSize, part.size(), 16);
+  bool sending = endless.send(
+      "POST /api/v1/order/okglass/attachment HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " +
+      other.token +
+      "\r\nContent-Type: multipart/form-data; boundary=b\r\nTransfer-Encoding: chunked\r\n\r\n" +
+      std::string(partSize, written.ptr) + "\r\n" + part + "\r\n");
+  const std::string piece = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+  for (std::size_t sent = 0; sending && sent < 64 * 1024 * 1024; sent += 0x10000) {
+    sending = endless.send(piece);
+  }
+  bool closed = false;
+  EXPECT_TRUE(endless.read_to_end(&closed).starts_with("HTTP/1.1 413 "));
+  EXPECT_TRUE(closed);
+  EXPECT_LT(testing::resident_bytes(), before + 32 * 1024 * 1024);
   EXPECT_EQ(server.db().scalar("SELECT COUNT(*) FROM order_attachment"), 3);
 }
 
