@@ -1,7 +1,9 @@
 // Attachments in the browser: a store attaches a topography map and a PDF prescription in the AFD
-// form, closes it and takes the draft up again with its files, and sends the order; the reviewer opens its detail, sees the map as a thumbnail, opens it
-// in the viewer and zooms, downloads the PDF byte for byte, prints the sheet (the files listed,
-// the map on a page of its own) and, once confirmed, exports the page with its attachments.
+// form, closes it and takes the draft up again with its files, and sends the order, then adds and
+// removes a file in the pending order's detail; the reviewer opens its detail, sees the map as a
+// thumbnail, opens it in the viewer and zooms, downloads the PDF byte for byte, prints the sheet
+// (the files listed, the map on a page of its own) and, once confirmed, exports the page with its
+// attachments.
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -113,6 +115,16 @@ describe('order attachments', () => {
       await formItem(dialog, '联系电话').locator('input').fill('13812345678');
       await formItem(dialog, '联系人').locator('input').fill('王老师');
       await choose(dialog, '眼别', '右眼');
+      // The attachments section is part of the first step.
+      await attach(dialog, '地形图', '角膜地形图.png', 'image/png', MAP);
+      await attach(dialog, '验光单', '验光单.pdf', 'application/pdf', PRESCRIPTION);
+      // A file that only looks like one is refused by the server, and not kept.
+      await formItem(dialog, '附件')
+        .locator('input[type="file"]')
+        .setInputFiles({ name: 'page.png', mimeType: 'image/png', buffer: Buffer.from('<html>') });
+      await expectToast(store, '只能上传 PNG、JPEG 或 PDF 文件');
+      expect(await formItem(dialog, '附件').locator('.chosen li').count()).toBe(2);
+
       await dialog.getByRole('button', { name: '下一步' }).click();
       await fillField(dialog, 'sphere', '-2.5');
       for (let i = 0; i < 2; i++) await dialog.getByRole('button', { name: '下一步' }).click();
@@ -123,15 +135,6 @@ describe('order attachments', () => {
       for (let i = 0; i < 2; i++) await dialog.getByRole('button', { name: '下一步' }).click();
       await choose(dialog, 'AFD', '3档');
 
-      await attach(dialog, '地形图', '角膜地形图.png', 'image/png', MAP);
-      await attach(dialog, '验光单', '验光单.pdf', 'application/pdf', PRESCRIPTION);
-      // A file that only looks like one is refused by the server, and not kept.
-      await formItem(dialog, '附件')
-        .locator('input[type="file"]')
-        .setInputFiles({ name: 'page.png', mimeType: 'image/png', buffer: Buffer.from('<html>') });
-      await expectToast(store, '只能上传 PNG、JPEG 或 PDF 文件');
-      expect(await formItem(dialog, '附件').locator('.chosen li').count()).toBe(2);
-
       // Closed unsent, the form's draft keeps the chosen files (uploaded already).
       await dialog.getByRole('button', { name: '取 消' }).click();
       await dialog.waitFor({ state: 'hidden' });
@@ -140,7 +143,6 @@ describe('order attachments', () => {
       const question = store.locator('.el-message-box', { hasText: '发现未提交的草稿' });
       await question.getByRole('button', { name: '恢复' }).click();
       await question.waitFor({ state: 'hidden' });
-      for (let i = 0; i < 4; i++) await dialog.getByRole('button', { name: '下一步' }).click();
       const kept = formItem(dialog, '附件').locator('.chosen li');
       await expect
         .poll(() => kept.allInnerTexts())
@@ -148,12 +150,37 @@ describe('order attachments', () => {
           expect.stringContaining('角膜地形图.png'),
           expect.stringContaining('验光单.pdf'),
         ]);
+      for (let i = 0; i < 4; i++) await dialog.getByRole('button', { name: '下一步' }).click();
 
       await dialog.getByRole('button', { name: '提交订单' }).click();
       await expectToast(store, '订单添加成功');
       await dialog.waitFor({ state: 'hidden' });
       [order] = await ordersOf<Order>(await apiToken('store1'), 'okglass', CUSTOMER);
       expect(order.attachmentCount).toBe(2);
+    },
+    SLOW,
+  );
+
+  it(
+    'the store adds a file in the detail of its pending order and removes it again',
+    async () => {
+      const { store } = trip;
+      await openOrderList(store, 'OK镜订单', CUSTOMER);
+      await rowOf(store, order.orderId).getByRole('button', { name: '详情' }).click();
+      const card = store.locator('.attachment-card');
+      const count = async () =>
+        (await ordersOf<Order>(await apiToken('store1'), 'okglass', CUSTOMER))[0].attachmentCount;
+      await card
+        .locator('.editing input[type="file"]')
+        .setInputFiles({ name: '补充.png', mimeType: 'image/png', buffer: MAP });
+      const added = card.locator('.thumbnail', { hasText: '补充.png' }).locator('img');
+      await expect
+        .poll(() => added.evaluate((img: HTMLImageElement) => img.naturalWidth))
+        .toBe(120);
+      expect(await count()).toBe(3);
+      await card.getByRole('button', { name: '删除附件 补充.png' }).click();
+      await added.waitFor({ state: 'detached' });
+      expect(await count()).toBe(2);
     },
     SLOW,
   );
