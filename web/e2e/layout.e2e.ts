@@ -2,12 +2,16 @@
 // each order form at the two window sizes most store PCs have, in the light and the dark theme:
 // no order list scrolls sideways, no cell is cut, no label breaks inside a word, no pop-up
 // leaves its window or box, no control sits under a pinned column (e2e/layout.ts). The three order lists and their details at 1366×768
-// are kept as screenshots under the build folder's e2e-artefacts/layout/.
+// are kept as screenshots under the build folder's e2e-artefacts/layout/. Before it looks, it
+// places what a busy database holds whatever ran before it: an order of each kind with a long
+// patient name of Chinese, Latin letters and digits (the store's operations then stand in the
+// operation log under its long store name), a parameter and a post with long names.
 import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import {
+  apiToken,
   launchBrowser,
   newPage,
   plainPages,
@@ -17,6 +21,7 @@ import {
   type Menu,
 } from './harness';
 import { layoutFaults, type LayoutFault } from './layout';
+import { afdOrder, api, customOrder, partnerOrder } from './orderPages';
 
 const SIZES = [
   { width: 1366, height: 768 },
@@ -33,8 +38,55 @@ const artefacts = join(
   'layout',
 );
 
+/** Long values, each a word of 20 characters or less, so it must neither break nor be cut. */
+async function placeLongValues() {
+  const stamp = String(Date.now() % 1_000_000).padStart(6, '0');
+  const store = await apiToken('store1');
+  const preadd = (kind: string) =>
+    api<{ orderId: string }>(store, 'GET', `order/${kind}/preadd`).then((d) => d.orderId);
+  await api(
+    store,
+    'POST',
+    'order/okglass/add',
+    afdOrder({
+      orderId: `${await preadd('okglass')}0`,
+      orderStatus: 'pending',
+      rejectReason: '',
+      customerName: `布局长名okglass${stamp}`,
+    }),
+  );
+  await api(
+    store,
+    'POST',
+    'order/custom/add',
+    customOrder({ orderId: await preadd('custom'), customerName: `布局长名custom${stamp}` }),
+  );
+  await api(
+    store,
+    'POST',
+    'order/tiantong/add',
+    partnerOrder({ orderId: await preadd('tiantong'), customerName: `布局长名tiantong${stamp}` }),
+  );
+  const admin = await apiToken('admin');
+  await api(admin, 'POST', 'system/config/add', {
+    configName: `布局默认镜片数量${stamp}`,
+    configKey: `layout.lens.${stamp}`,
+    configValue: '2',
+    configType: '0',
+    remark: '',
+  });
+  await api(admin, 'POST', 'system/post/add', {
+    postCode: `layout-post-${stamp}`,
+    postName: `布局验光师岗位${stamp}`,
+    postSort: 9,
+    status: 1,
+    remark: '',
+  });
+}
+
 let browser: Browser;
 beforeAll(async () => {
+  await placeLongValues();
   browser = await launchBrowser();
   mkdirSync(artefacts, { recursive: true });
 });
