@@ -1,5 +1,5 @@
-// Every menu page of each seeded role, the order details, the add dialogs and the first step of
-// each order form at the two window sizes most store PCs have, in the light and the dark theme:
+// Every menu page of each seeded role, the order details, the add dialogs, the first step of
+// each order form and every step of a store's edit of each kind at the two window sizes most store PCs have, in the light and the dark theme:
 // no order list scrolls sideways, no cell is cut, no label breaks inside a word, no pop-up
 // leaves its window or box, no control sits under a pinned column (e2e/layout.ts). The three order lists and their details at 1366×768
 // are kept as screenshots under the build folder's e2e-artefacts/layout/. Before it looks, it
@@ -21,7 +21,7 @@ import {
   type Menu,
 } from './harness';
 import { layoutFaults, type LayoutFault } from './layout';
-import { afdOrder, api, customOrder, partnerOrder } from './orderPages';
+import { afdOrder, api, currentStep, customOrder, partnerOrder } from './orderPages';
 
 const SIZES = [
   { width: 1366, height: 768 },
@@ -136,8 +136,22 @@ async function dialogAtEachSize(
   await page.locator('.el-dialog').filter({ visible: true }).first().waitFor();
   await settle(page);
   await atEachSize(page, where, seen, shoot);
+  await closeDialog(page);
+}
+
+/**
+ * Closes the dialog on top with Escape (with its close button where Escape is off, as in the
+ * OK-lens forms), leaving what was typed if asked.
+ */
+async function closeDialog(page: Page) {
+  const dialog = page.locator('.el-dialog').filter({ visible: true }).first();
   await page.keyboard.press('Escape');
   const ask = page.locator('.el-message-box', { hasText: '已填写的内容尚未提交' });
+  const closed = await dialog
+    .waitFor({ state: 'hidden', timeout: 2_000 })
+    .then(() => true)
+    .catch(() => false);
+  if (!closed && !(await ask.isVisible())) await dialog.locator('.el-dialog__headerbtn').click();
   await page.waitForTimeout(300);
   if (await ask.isVisible()) await ask.getByRole('button', { name: '确定' }).click();
   await page.locator('.el-dialog').filter({ visible: true }).first().waitFor({ state: 'hidden' });
@@ -167,6 +181,13 @@ describe.each(['light', 'dark'] as const)('layout at 1366×768 and 1440×900, %s
           const list = ORDER_LISTS[path];
           const shoot = list && account === 'store1' ? `${list}-list-${theme}` : undefined;
           await atEachSize(page, path, seen, shoot);
+          if (list && account === 'store1') {
+            const edit = page
+              .locator('.order-list .el-table__row')
+              .first()
+              .getByRole('button', { name: list === 'partner' ? '编辑' : '修改' });
+            await formStepsAtEachSize(page, `${path} (edit form)`, seen, () => edit.click());
+          }
           if (list) {
             const detail = page.locator('.order-list .el-table__row').first().getByRole('button', {
               name: '详情',
@@ -196,6 +217,35 @@ describe.each(['light', 'dark'] as const)('layout at 1366×768 and 1440×900, %s
     600_000,
   );
 });
+
+/**
+ * Opens an order form with `open` on a complete order and checks each of its steps at each
+ * size, going on with 下一步 to the last step.
+ */
+async function formStepsAtEachSize(
+  page: Page,
+  where: string,
+  seen: Record<string, LayoutFault[]>,
+  open: () => Promise<void>,
+) {
+  await open();
+  const dialog = page.locator('.el-dialog').filter({ visible: true }).first();
+  await dialog.waitFor();
+  await settle(page);
+  const titles = await dialog.locator('.el-step__title').allInnerTexts();
+  expect(titles.length).toBeGreaterThan(1);
+  for (const [i, title] of titles.entries()) {
+    expect(await currentStep(dialog)).toBe(title);
+    await atEachSize(page, `${where}, step ${title}`, seen);
+    if (i === titles.length - 1) break;
+    await dialog
+      .getByRole('button', { name: /^下一步/ })
+      .filter({ visible: true })
+      .click();
+    await settle(page);
+  }
+  await closeDialog(page);
+}
 
 /** The first step of each order form as a store opens it: three OK-lens designs, partner, custom. */
 async function orderForms(page: Page, seen: Record<string, LayoutFault[]>) {
