@@ -168,7 +168,8 @@ std::string buildOrderBy(const QueryParams& params) {
 
 std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryParams& params,
                                                     const ScopeCondition& scope,
-                                                    const NameLookup& names) {
+                                                    const NameLookup& names,
+                                                    const Condition& shipping) {
   Where where;
   where.add(kListable);
   where.add(scope);
@@ -181,6 +182,10 @@ std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryP
   addEquals(where, params, "orderStatus", "status");
   const std::string exported = param(params, "exported");
   if (exported == "0" || exported == "1") where.add("exported = ?", exported == "1" ? 1 : 0);
+  if (!shipping.sql.empty()) {
+    where.add(shipping);
+    where.untallied();
+  }
 
   switch (kind) {
     case OrderKind::Okglass:

@@ -73,9 +73,11 @@ inline constexpr std::int64_t kMaxPageSize = 10000;
 // time ranges inclusive (an end at 00:00:00 takes in that whole day); deleted orders never
 // show. Sorting follows `sortField`/`sortOrder` over known fields only, newest first by
 // default. A malformed date gives the refusal text. Contained names (customer, product) are
-// narrowed to the candidates `names` gives before their text is compared.
+// narrowed to the candidates `names` gives before their text is compared. `shipping` is the
+// shipment filter (see shipStateFilter), counted over the orders.
 std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryParams& params,
                                                     const ScopeCondition& scope,
-                                                    const NameLookup& names);
+                                                    const NameLookup& names,
+                                                    const Condition& shipping = {});
 
 }  // namespace lanxi::order
