@@ -243,8 +243,26 @@ TEST(Shipments, EachOperationNeedsItsPermission) {
   EXPECT_EQ(admin.put("order/custom/receive", {{"ids", {id}}}).code(), 0);
 }
 
+// The operators' gauge of one kind as scraped: "ship receive".
+std::string overdueGauge(TestServer& server, const std::string& kind) {
+  httplib::Client http("127.0.0.1", server.port());
+  const auto scraped = http.Get("/metrics", {{"Authorization", "Bearer shipment-scrape-token"}});
+  EXPECT_TRUE(scraped && scraped->status == 200);
+  if (!scraped) return {};
+  std::string figures;
+  for (const char* stage : {"ship", "receive"}) {
+    const std::string key = "lanxi_orders_overdue{kind=\"" + kind + "\",stage=\"" + stage + "\"} ";
+    const auto at = scraped->body.find(key);
+    if (at == std::string::npos) return "missing";
+    const auto end = scraped->body.find('\n', at);
+    figures +=
+        (figures.empty() ? "" : " ") + scraped->body.substr(at + key.size(), end - at - key.size());
+  }
+  return figures;
+}
+
 TEST(Shipments, OrdersPastTheirDaysAreFlaggedAndFiltered) {
-  TestServer server;
+  TestServer server([](Settings& s) { s.metrics_token = "shipment-scrape-token"; });
   clearOrders(server);
   Client store(server), reviewer(server);
   store.sign_in("store1");
@@ -277,6 +295,7 @@ TEST(Shipments, OrdersPastTheirDaysAreFlaggedAndFiltered) {
   EXPECT_EQ(keys(store, "shipped"), Ids{shipped});
   EXPECT_EQ(keys(store, "received"), Ids{received});
   EXPECT_EQ(keys(store, "overdue"), Ids{});
+  EXPECT_EQ(overdueGauge(server, "okglass"), "0 0");
   EXPECT_EQ(store.get("order/okglass/list", {{"shipState", "lost"}}).message(),
             "发货状态无效: lost");
 
@@ -288,6 +307,7 @@ TEST(Shipments, OrdersPastTheirDaysAreFlaggedAndFiltered) {
     EXPECT_EQ(keys(storeLater, "overdue"), Ids{shipped});
     EXPECT_EQ(rowOf(storeLater, "okglass", shipped).at("overdue"), "receive");
     EXPECT_EQ(rowOf(storeLater, "okglass", waiting).at("overdue"), nullptr);
+    EXPECT_EQ(overdueGauge(server, "okglass"), "0 1");
   }
   {
     ClockShift later(15 * 86400);
@@ -297,6 +317,8 @@ TEST(Shipments, OrdersPastTheirDaysAreFlaggedAndFiltered) {
     EXPECT_EQ(rowOf(reviewerLater, "okglass", waiting).at("overdue"), "ship");
     const auto listed = reviewerLater.get("order/okglass/list", {{"shipState", "overdue"}});
     EXPECT_EQ(listed.data().at("total"), 2);
+    EXPECT_EQ(overdueGauge(server, "okglass"), "1 1");
+    EXPECT_EQ(overdueGauge(server, "custom"), "0 0");
     // The kind's days are a parameter: at 30 days to ship the export is no longer late.
     server.db().execute(
         "UPDATE sys_config SET config_value = '30' WHERE config_key = 'order.okglass.shipDays'");

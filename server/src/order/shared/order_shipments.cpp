@@ -430,4 +430,19 @@ OverdueCount countOverdue(db::Connection& db, OrderKind kind, const OverdueCutof
   return count;
 }
 
+std::string overdueMetrics(db::Connection& db) {
+  std::string out =
+      "# HELP lanxi_orders_overdue Orders waiting past their kind's days: for the maker's "
+      "shipment since their export (ship), for the store's receipt since their shipment "
+      "(receive).\n# TYPE lanxi_orders_overdue gauge\n";
+  for (const OrderKind kind : {OrderKind::Okglass, OrderKind::Custom, OrderKind::Tiantong}) {
+    const OverdueCount count =
+        countOverdue(db, kind, overdueCutoffs(overdueDays(db, kind), util::now_unix()));
+    const std::string labels = "lanxi_orders_overdue{kind=\"" + std::string(kindName(kind));
+    out += labels + "\",stage=\"ship\"} " + std::to_string(count.ship) + "\n";
+    out += labels + "\",stage=\"receive\"} " + std::to_string(count.receive) + "\n";
+  }
+  return out;
+}
+
 }  // namespace lanxi::order

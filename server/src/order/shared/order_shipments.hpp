@@ -67,4 +67,7 @@ struct OverdueCount {
 };
 OverdueCount countOverdue(db::Connection& db, OrderKind kind, const OverdueCutoffs& cutoffs);
 
+// The gauge lanxi_orders_overdue{kind, stage} of every kind, in the exposition format.
+std::string overdueMetrics(db::Connection& db);
+
 }  // namespace lanxi::order
