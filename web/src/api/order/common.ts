@@ -33,7 +33,10 @@ export type OrderEventAction =
   | 'confirmed'
   | 'exported'
   | 'deleted'
-  | 'statusSet';
+  | 'statusSet'
+  | 'shipped'
+  | 'shipmentCorrected'
+  | 'received';
 
 /** One changed field of an edit: the record's own key, the values as the list gives them. */
 export interface OrderFieldChange {
