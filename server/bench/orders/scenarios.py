@@ -5,6 +5,7 @@ statements the server runs for it with the values written in (for the direct-SQL
 the query plans; under "postgresql" the ones it runs there). STORE1_DEPT stands for the key of
 杭州西湖加盟店."""
 
+import datetime
 import json
 import os
 import sys
@@ -50,6 +51,18 @@ def name_condition(kind, column, text):
                "WHERE status <> 'deleted' ORDER BY %s" % (table, column, ORDER_BY))
     return ([], condition.replace("{rarest}", pairs[0]).replace("{also}", ""),
             matches.replace("{rarest}", pairs[0]))
+
+
+# The seeded days from export to shipment per kind, and from shipment to receipt.
+SHIP_DAYS = {"okglass": 14, "custom": 10, "tiantong": 7}
+RECEIVE_DAYS = 5
+
+
+def overdue_cutoffs(kind):
+    """The server's cutoffs now: an export before the first, a shipped date before the second."""
+    now = datetime.datetime.now()
+    return ((now - datetime.timedelta(days=SHIP_DAYS[kind])).strftime("%Y-%m-%d %H:%M:%S"),
+            (now - datetime.timedelta(days=RECEIVE_DAYS)).strftime("%Y-%m-%d"))
 
 
 def order_scenarios():
@@ -108,6 +121,15 @@ def order_scenarios():
             listable + " AND exported = 0 AND create_time >= '2026-03-01 00:00:00' AND "
             "create_time < '2026-03-08 00:00:00'", "day_", by_priority=True)
         add("page 500", "reviewer", {}, listable, "", offset=4990)
+        # The shipment filters: counted over the orders through the shipping index.
+        overdue = ("(ship_state = 0 AND ship_since < '%s' AND status = 'confirmed' AND "
+                   "exported = 1) OR (ship_state = 1 AND ship_since < '%s')" % overdue_cutoffs(kind))
+        add("overdue", "reviewer", {"shipState": "overdue"},
+            listable + " AND (" + overdue + ")", None)
+        add("overdue own store", "store1", {"shipState": "overdue"},
+            listable + " AND (dept_id = STORE1_DEPT) AND (" + overdue + ")", None)
+        add("shipped", "reviewer", {"shipState": "shipped"},
+            listable + " AND (ship_state = 1)", None)
     return out
 
 
