@@ -3,7 +3,7 @@ import { http, type ApiEnvelope } from '@/utils/request';
 
 /** What the signed-in user may do with one order now; decided by the server per order. */
 export type OrderActionKey =
-  'update_btn' | 'confirm_btn' | 'reject_btn' | 'resubmit_btn' | 'delete_btn';
+  'update_btn' | 'confirm_btn' | 'reject_btn' | 'resubmit_btn' | 'delete_btn' | 'receive_btn';
 
 /** Answer of every order list operation; either part may be missing. */
 export interface OrderListData<T> {

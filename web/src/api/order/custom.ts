@@ -6,6 +6,7 @@ import type {
   OrderListData,
   SetOrderStatusBody,
 } from './common';
+import type { OverdueStage, Shipment } from './shipments';
 
 /** The per-eye parameters; each eye's keys are `rightEye` or `leftEye` followed by these. */
 export const EYE_FIELD_SUFFIXES = [
@@ -51,6 +52,8 @@ export type CustomOrder = {
   modifyTime?: string;
   orderStatus?: string;
   exported?: boolean | number;
+  shipment?: Shipment | null;
+  overdue?: OverdueStage | null;
   rejectReason?: string;
   actions?: OrderActionKey[];
   /** Adding only: the key of the earlier order this one was started from (再次下单). */
@@ -67,6 +70,7 @@ export interface CustomListQuery {
   productName: string;
   orderStatus: string;
   exported?: number;
+  shipState?: string;
   dateRange?: string[];
   startDate?: string;
   endDate?: string;

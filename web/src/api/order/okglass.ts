@@ -6,6 +6,7 @@ import type {
   OrderListData,
   SetOrderStatusBody,
 } from './common';
+import type { OverdueStage, Shipment } from './shipments';
 
 export type OkglassDesign = 'afd' | 'high' | 'norm';
 
@@ -62,6 +63,8 @@ export type OkglassOrder = {
   orderStatus?: string;
   rejectReason?: string;
   exported?: number;
+  shipment?: Shipment | null;
+  overdue?: OverdueStage | null;
   actions?: OrderActionKey[];
   /** Adding only: the key of the earlier order this one was started from (再次下单). */
   fromId?: number | null;
@@ -78,6 +81,7 @@ export interface OkglassListQuery {
   orderType?: string;
   orderStatus?: string;
   exported?: number;
+  shipState?: string;
   dateRange?: string[];
   startDate?: string | Date;
   endDate?: string | Date;

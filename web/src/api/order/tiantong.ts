@@ -6,6 +6,7 @@ import type {
   OrderListData,
   SetOrderStatusBody,
 } from './common';
+import type { OverdueStage, Shipment } from './shipments';
 
 /** Parameters each ordered eye carries; the wire key is `rightEye`/`leftEye` + suffix. */
 export const PARTNER_EYE_SUFFIXES = [
@@ -44,6 +45,8 @@ export type PartnerOrder = {
   hasLeftEye?: number;
   orderStatus?: string;
   exported?: number;
+  shipment?: Shipment | null;
+  overdue?: OverdueStage | null;
   rejectReason?: string;
   deptName?: string;
   createTime?: string;
@@ -61,6 +64,7 @@ export interface PartnerListQuery {
   lensType?: string;
   orderStatus?: string;
   exported?: number;
+  shipState?: string;
   dateRange?: string[];
   startDate?: string;
   endDate?: string;

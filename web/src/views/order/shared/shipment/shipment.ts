@@ -1,5 +1,5 @@
 // How an order's shipment shows in the list's status cell, the detail and the printed sheet.
-import type { OverdueStage, Shipment, ShipState } from '@/api/order/shipments';
+import type { OverdueStage, Shipment, ShipmentKind, ShipState } from '@/api/order/shipments';
 
 /** "已发货 · 顺丰 SF1234567890 · 2027-01-05", or "已签收 · …" once the store received it. */
 export function shipmentText(shipment: Shipment | null | undefined): string {
@@ -24,3 +24,8 @@ export const SHIP_STATE_OPTIONS: readonly { label: string; value: ShipState }[] 
   { label: '已签收', value: 'received' },
   { label: '逾期', value: 'overdue' },
 ];
+
+/** The permission of recording the kind's shipments (the reviewers'). */
+export function shipPermission(kind: ShipmentKind): string {
+  return `api/v1/order/${kind}/ship`;
+}
