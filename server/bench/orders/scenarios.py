@@ -123,13 +123,17 @@ def order_scenarios():
         add("page 500", "reviewer", {}, listable, "", offset=4990)
         # The shipment filters: counted over the orders through the shipping index.
         overdue = ("(ship_state = 0 AND ship_since < '%s' AND status = 'confirmed' AND "
-                   "exported = 1) OR (ship_state = 1 AND ship_since < '%s')" % overdue_cutoffs(kind))
+                   "exported = 1 AND status <> 'deleted') OR (ship_state = 1 AND ship_since < "
+                   "'%s' AND status <> 'deleted')" % overdue_cutoffs(kind))
         add("overdue", "reviewer", {"shipState": "overdue"},
             listable + " AND (" + overdue + ")", None)
         add("overdue own store", "store1", {"shipState": "overdue"},
             listable + " AND (dept_id = STORE1_DEPT) AND (" + overdue + ")", None)
         add("shipped", "reviewer", {"shipState": "shipped"},
             listable + " AND (ship_state = 1)", None)
+        add("unshipped", "reviewer", {"shipState": "unshipped"},
+            listable + " AND (ship_state = 0 AND ship_since >= '' AND status = 'confirmed' AND "
+            "exported = 1)", None)
     return out
 
 

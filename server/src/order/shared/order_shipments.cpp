@@ -201,15 +201,19 @@ OverdueCutoffs overdueCutoffs(const OverdueDays& days, std::int64_t nowUnix) {
 std::variant<Condition, std::string> shipStateFilter(std::string_view state,
                                                      const OverdueCutoffs& cutoffs) {
   if (state.empty()) return Condition{};
+  // Each stage is one range of the shipping index (state, then the start of the wait): an
+  // export's wait has a start, an order never exported none. Under OR each branch repeats the
+  // index's own condition, so that SQLite reads the two ranges instead of the whole index.
   if (state == "unshipped") {
-    return Condition{"ship_state = 0 AND status = 'confirmed' AND exported = 1", {}};
+    return Condition{"ship_state = 0 AND ship_since >= '' AND status = 'confirmed' AND exported = 1",
+                     {}};
   }
   if (state == "shipped") return Condition{"ship_state = 1", {}};
   if (state == "received") return Condition{"ship_state = 2", {}};
   if (state == "overdue") {
     return Condition{
-        "(ship_state = 0 AND ship_since < ? AND status = 'confirmed' AND exported = 1) OR "
-        "(ship_state = 1 AND ship_since < ?)",
+        "(ship_state = 0 AND ship_since < ? AND status = 'confirmed' AND exported = 1 AND "
+        "status <> 'deleted') OR (ship_state = 1 AND ship_since < ? AND status <> 'deleted')",
         {cutoffs.ship, cutoffs.receive}};
   }
   return "发货状态无效: " + std::string(state);
