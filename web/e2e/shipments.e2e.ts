@@ -14,6 +14,7 @@ import {
   afdOrder,
   api,
   chooseIn,
+  closeReminder,
   confirmBox,
   expectToast,
   formItem,
@@ -151,12 +152,14 @@ describe('shipments from the maker to the store', () => {
       ]);
       ({ page: store } = await newPage(storeBrowser));
       await signIn(store, 'store1');
-      await openOrderList(store, 'OK镜订单', customer, false);
+      // The pending reminder counts the overdue order of the page.
+      expect(await openOrderList(store, 'OK镜订单', customer)).toMatch(/逾期订单:\s*1\s*个/);
       await rowOf(store, late.orderId).filter({ hasText: '逾期未发货' }).waitFor();
       expect(await rowOf(store, fresh.orderId).innerText()).not.toContain('逾期');
 
       await chooseIn(store.locator('.el-form-item', { hasText: '发货状态' }), '逾期');
       await store.getByRole('button', { name: '查询' }).click();
+      await closeReminder(store);
       await rowOf(store, fresh.orderId).waitFor({ state: 'detached' });
       await rowOf(store, late.orderId).waitFor();
     },

@@ -5,7 +5,7 @@ import { reportFailure } from '@/utils/request';
 import { changedRows, HIGHLIGHT_MS, noticesFor, type LiveRow } from './liveList';
 import { noticesEnabled, raiseNotice } from './orderNotices';
 import { withActions } from './orderActions';
-import { countReminder } from './reminder';
+import { countReminder, sameReminder } from './reminder';
 import { useLiveList } from './useLiveList';
 
 export interface OrderQueryBase {
@@ -133,11 +133,7 @@ export function useOrderList<T extends { actions?: OrderActionKey[] }, Q extends
     tableData.fresh = changedRows(before, rows);
     clearTimeout(highlight);
     highlight = setTimeout(() => (tableData.fresh = new Set()), HIGHLIGHT_MS);
-    const reminder = countReminder(rows);
-    if (
-      reminder.pending !== reminderBefore.pending ||
-      reminder.rejected !== reminderBefore.rejected
-    ) {
+    if (!sameReminder(countReminder(rows), reminderBefore)) {
       options.afterFetch?.(tableData.data as never);
     }
     if (!noticesEnabled(useUserInfo().userInfos.userName)) return;
