@@ -205,8 +205,8 @@ std::variant<Condition, std::string> shipStateFilter(std::string_view state,
   // export's wait has a start, an order never exported none. Under OR each branch repeats the
   // index's own condition, so that SQLite reads the two ranges instead of the whole index.
   if (state == "unshipped") {
-    return Condition{"ship_state = 0 AND ship_since >= '' AND status = 'confirmed' AND exported = 1",
-                     {}};
+    return Condition{
+        "ship_state = 0 AND ship_since >= '' AND status = 'confirmed' AND exported = 1", {}};
   }
   if (state == "shipped") return Condition{"ship_state = 1", {}};
   if (state == "received") return Condition{"ship_state = 2", {}};
