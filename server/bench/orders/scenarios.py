@@ -229,6 +229,37 @@ def sign_in(base, user, password):
     return answer["data"]["token"]
 
 
+def shipping_list(base, token, kind="okglass", lines=5000, runs=3):
+    """The reviewer's import of a maker's list of `lines` lines: the check of every line, then
+    the one call that records them all, against one line recorded alone. The lines are the
+    shipped orders of the load, sent as they are stored, so each call corrects nothing and the
+    loaded data stay as they were."""
+    import statistics
+    import time
+    query = urllib.parse.urlencode({"pageNum": "1", "pageSize": str(lines),
+                                    "shipState": "shipped"})
+    rows = call(base, "GET", "/api/v1/order/%s/list?%s" % (kind, query), token=token)
+    items = [{"orderId": r["orderId"], "courier": r["shipment"]["courier"],
+              "trackingNo": r["shipment"]["trackingNo"],
+              "shippedDate": r["shipment"]["shippedDate"]}
+             for r in rows["data"]["orderList"]]
+
+    def timed(body):
+        start = time.perf_counter()
+        answer = call(base, "PUT", "/api/v1/order/%s/ship" % kind, token=token, body=body)
+        elapsed = (time.perf_counter() - start) * 1000
+        if answer["code"] != 0:
+            sys.exit("shipping list refused: " + answer["message"])
+        return elapsed
+
+    check = statistics.median(timed({"check": True, "items": items}) for _ in range(runs))
+    apply = statistics.median(timed({"items": items}) for _ in range(runs))
+    one = statistics.median(timed({"items": items[:1]}) for _ in range(20))
+    print("shipping list of %d lines (%s): check %.0f ms, apply %.0f ms in one call; one line "
+          "alone %.1f ms; apply per line / one line alone %.3f" %
+          (len(items), kind, check, apply, one, apply / len(items) / one))
+
+
 def main():
     command = sys.argv[1]
     if command == "tokens":  # base password → "account token" lines
@@ -246,6 +277,8 @@ def main():
             sys.exit("refused: " + answer["message"])
         data = answer["data"]
         print(data.get("total", "-") if isinstance(data, dict) else "-")
+    elif command == "shipping":  # base token → the shipping list's figures
+        shipping_list(sys.argv[2], sys.argv[3])
     elif command == "json":  # every scenario with its SQL, for the driver of direct runs
         print(json.dumps(scenarios(), ensure_ascii=False))
 
