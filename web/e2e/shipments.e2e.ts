@@ -1,7 +1,7 @@
 // Shipments, with two browsers: the reviewer imports a maker's shipping list with good and bad
 // lines (the columns guessed, each bad line named in the preview, the good ones recorded in one
-// call); the store's open list shows the shipment within 12 s without a click, and the store
-// confirms the receipt. An order whose export lies past the kind's days is flagged overdue and
+// call); the store's open list shows the shipment within 12 s without a click, a desktop
+// notification names each shipped order, and the store confirms the receipt. An order whose export lies past the kind's days is flagged overdue and
 // the 发货状态 filter finds it.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -9,7 +9,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { apiToken, launchBrowser, newPage, signIn } from './harness';
+import { apiToken, launchBrowser, newPage, signIn, WEB_ORIGIN } from './harness';
+import { recordedNotices, recordNotifications } from './notices';
 import {
   afdOrder,
   api,
@@ -62,7 +63,10 @@ describe('shipments from the maker to the store', () => {
   beforeAll(async () => {
     workDir = mkdtempSync(join(tmpdir(), 'lanxi-shipping-'));
     [storeBrowser, reviewerBrowser] = await Promise.all([launchBrowser(), launchBrowser()]);
-    ({ page: store } = await newPage(storeBrowser));
+    const opened = await newPage(storeBrowser);
+    await opened.context.grantPermissions(['notifications'], { origin: WEB_ORIGIN });
+    await opened.page.addInitScript(recordNotifications);
+    store = opened.page;
     ({ page: reviewer } = await newPage(reviewerBrowser));
   }, SLOW);
   afterAll(async () => {
@@ -123,6 +127,16 @@ describe('shipments from the maker to the store', () => {
         .filter({ hasText: `已发货 · 中通 ZT0000000002 · ${today()}` })
         .waitFor();
       expect(await rowOf(store, unexported.orderId).innerText()).not.toContain('已发货');
+      // The store is told of each shipped order of its page.
+      expect((await recordedNotices(store)).sort((a, b) => a.title.localeCompare(b.title))).toEqual(
+        [
+          { title: `订单已发货：${first.orderId}`, body: shipped },
+          {
+            title: `订单已发货：${second.orderId}`,
+            body: `已发货 · 中通 ZT0000000002 · ${today()}`,
+          },
+        ].sort((a, b) => a.title.localeCompare(b.title)),
+      );
 
       await rowOf(store, first.orderId).getByRole('button', { name: '确认收货' }).click();
       await confirmBox(store, `确认已收到订单 ${first.orderId} 的镜片？`);

@@ -80,6 +80,28 @@ describe('noticesFor', () => {
     expect(noticesFor(before, after, false)).toEqual(expected);
   });
 
+  it('tells a store of each order shipped since, once, when it may confirm the receipt', () => {
+    const shipment = {
+      courier: '顺丰',
+      trackingNo: 'SF1',
+      shippedDate: '2027-01-05',
+      shippedBy: '审核专员',
+      receivedTime: null,
+      receivedBy: null,
+    };
+    const waiting = (id: number) => ({ id, orderId: `OK${id}`, orderStatus: 'confirmed' });
+    const shipped = (id: number, actions: OrderActionKey[] = ['receive_btn']) => ({
+      ...waiting(id),
+      shipment,
+      actions,
+    });
+    const before = [waiting(1), waiting(2), shipped(3)];
+    const after = [shipped(1), shipped(2, []), shipped(3)];
+    expect(noticesFor(before, after, true)).toEqual([
+      { title: '订单已发货：OK1', body: '已发货 · 顺丰 SF1 · 2027-01-05', id: 1 },
+    ]);
+  });
+
   it('does not tell again of an order that was already rejected', () => {
     const rejected = { id: 5, orderId: 'OK5', orderStatus: 'rejected', actions: store };
     expect(noticesFor([rejected], [{ ...rejected, rejectReason: '改' }], false)).toEqual([]);

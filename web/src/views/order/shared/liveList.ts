@@ -1,4 +1,6 @@
 import type { OrderActionKey } from '@/api/order/common';
+import type { Shipment } from '@/api/order/shipments';
+import { shipmentText } from './shipment/shipment';
 
 /** How often a shown order list asks whether it changed. */
 export const POLL_INTERVAL_MS = 10_000;
@@ -18,6 +20,7 @@ export interface LiveRow {
   orderId?: string;
   orderStatus?: string;
   rejectReason?: string;
+  shipment?: Shipment | null;
   actions?: OrderActionKey[];
 }
 
@@ -46,7 +49,8 @@ export interface OrderNotice {
 /**
  * The desktop notifications a reload calls for. A reviewer (whoever may confirm the order) hears
  * of orders that became pending, as one notice, only while the window is not focused; a store
- * (whoever may resubmit the order) hears of each order that became rejected, with its reason.
+ * (whoever may resubmit the order) hears of each order that became rejected, with its reason,
+ * and (whoever may confirm its receipt) of each order that the maker shipped, with the shipment.
  */
 export function noticesFor(
   before: readonly LiveRow[],
@@ -66,6 +70,16 @@ export function noticesFor(
       notices.push({
         title: `订单被驳回：${row.orderId ?? ''}`,
         body: row.rejectReason ?? '',
+        id: row.id,
+      });
+    }
+  }
+  const shippedBefore = new Map(before.map((r) => [r.id, Boolean(r.shipment)]));
+  for (const row of after) {
+    if (row.shipment && !shippedBefore.get(row.id) && row.actions?.includes('receive_btn')) {
+      notices.push({
+        title: `订单已发货：${row.orderId ?? ''}`,
+        body: shipmentText(row.shipment),
         id: row.id,
       });
     }
