@@ -1,6 +1,6 @@
 // Reads the maker's shipping list: a workbook's first sheet (ExcelJS, loaded on demand) or a CSV
 // file (UTF-8, or GB18030 as the makers' spreadsheet programs often save it).
-import { loadExcel } from '../excel';
+import { loadExcel, type ExcelJS } from '../excel';
 import { cellValue, parseCsv, sheetOf, type Cell, type Sheet } from './shippingList';
 
 function decodeCsv(bytes: ArrayBuffer): string {
@@ -11,10 +11,15 @@ function decodeCsv(bytes: ArrayBuffer): string {
   }
 }
 
-export async function readShippingFile(name: string, bytes: ArrayBuffer): Promise<Sheet> {
+/** `excel` loads ExcelJS (on demand in the application; a script that has it passes it). */
+export async function readShippingFile(
+  name: string,
+  bytes: ArrayBuffer,
+  excel: () => Promise<ExcelJS> = loadExcel,
+): Promise<Sheet> {
   if (/\.csv$/i.test(name)) return sheetOf(parseCsv(decodeCsv(bytes)));
-  const excel = await loadExcel();
-  const workbook = new excel.Workbook();
+  const { Workbook } = await excel();
+  const workbook = new Workbook();
   await workbook.xlsx.load(bytes);
   const sheet = workbook.worksheets[0];
   if (!sheet) return { headers: [], rows: [] };
