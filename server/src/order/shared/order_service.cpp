@@ -241,12 +241,12 @@ http::Reply listOrders(http::Context& ctx, const KindSpec& spec) {
   QueryParams params;
   for (const auto& [key, value] : ctx.request.params) params.emplace(key, value);  // first wins
   const OverdueCutoffs cutoffs = overdueCutoffs(overdueDays(ctx.db, spec.kind), util::now_unix());
-  auto shipping = shipStateFilter(params["shipState"], cutoffs);
+  auto shipping = shipStateFilter(spec.kind, params["shipState"], cutoffs);
   if (auto* refusal = std::get_if<std::string>(&shipping)) throw Refusal(*refusal);
   const ScopeCondition scope = scopeOf(user);
   if (Condition& filter = std::get<Condition>(shipping); !filter.sql.empty()) {
-    // Overdue orders are usually few: then their keys are read from the shipping index and
-    // sorted, instead of walking the list index in list order past all the others.
+    // When few orders match, their keys are read and sorted, instead of walking the list index
+    // in list order past all the others.
     filter.few = [&db = ctx.db, &spec, &filter, &scope] {
       db::Params probe = filter.params;
       probe.insert(probe.end(), scope.params.begin(), scope.params.end());

@@ -198,22 +198,34 @@ OverdueCutoffs overdueCutoffs(const OverdueDays& days, std::int64_t nowUnix) {
           util::time_text(nowUnix - days.receive * kDay).substr(0, 10)};
 }
 
-std::variant<Condition, std::string> shipStateFilter(std::string_view state,
+std::variant<Condition, std::string> shipStateFilter(OrderKind kind, std::string_view state,
                                                      const OverdueCutoffs& cutoffs) {
   if (state.empty()) return Condition{};
   // Each stage is one range of the shipping index (state, then the start of the wait): an
-  // export's wait has a start, an order never exported none. Under OR each branch repeats the
-  // index's own condition, so that SQLite reads the two ranges instead of the whole index.
+  // export's wait has a start, an order never exported none. The orders waiting (for the maker,
+  // for the store, past their days) are few beside the received ones: the index lists them
+  // with their list keys (`matches`), one range per stage.
+  const std::string matches = "SELECT id, dept_id, status, status_priority, create_time FROM " +
+                              table(kind) + " WHERE status <> 'deleted' AND ";
+  constexpr const char* kWaitingForMaker =
+      "ship_state = 0 AND status = 'confirmed' AND exported = 1 AND ship_since";
   if (state == "unshipped") {
-    return Condition{
-        "ship_state = 0 AND ship_since >= '' AND status = 'confirmed' AND exported = 1", {}};
+    const std::string sql = std::string(kWaitingForMaker) + " >= ''";
+    return Condition{sql, {}, {}, matches + sql, {}};
   }
-  if (state == "shipped") return Condition{"ship_state = 1", {}};
+  if (state == "shipped")
+    return Condition{"ship_state = 1", {}, {}, matches + "ship_state = 1", {}};
   if (state == "received") return Condition{"ship_state = 2", {}};
   if (state == "overdue") {
+    // Under OR each branch repeats the index's own condition, so that SQLite reads the two
+    // ranges instead of the whole index.
+    const std::string ship = std::string(kWaitingForMaker) + " < ?";
+    const std::string receive = "ship_state = 1 AND ship_since < ?";
     return Condition{
-        "(ship_state = 0 AND ship_since < ? AND status = 'confirmed' AND exported = 1 AND "
-        "status <> 'deleted') OR (ship_state = 1 AND ship_since < ? AND status <> 'deleted')",
+        "(" + ship + " AND status <> 'deleted') OR (" + receive + " AND status <> 'deleted')",
+        {cutoffs.ship, cutoffs.receive},
+        {},
+        matches + ship + " UNION ALL " + matches + receive,
         {cutoffs.ship, cutoffs.receive}};
   }
   return "发货状态无效: " + std::string(state);

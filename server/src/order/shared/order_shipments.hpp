@@ -37,10 +37,10 @@ struct OverdueCutoffs {
 };
 OverdueCutoffs overdueCutoffs(const OverdueDays& days, std::int64_t nowUnix);
 
-// The list filter `shipState`: unshipped (exported, confirmed and waiting for its shipment),
-// shipped, received or overdue; an empty value filters nothing. An unknown value gives the
-// refusal text.
-std::variant<Condition, std::string> shipStateFilter(std::string_view state,
+// The list filter `shipState` of the kind: unshipped (exported, confirmed and waiting for its
+// shipment), shipped, received or overdue; an empty value filters nothing. An unknown value
+// gives the refusal text. The waiting states carry their `matches` (see Condition).
+std::variant<Condition, std::string> shipStateFilter(OrderKind kind, std::string_view state,
                                                      const OverdueCutoffs& cutoffs);
 
 // "ship" or "receive" when the order of `row` (read with kShipmentColumns, status and exported)
