@@ -331,5 +331,20 @@ TEST(Shipments, OrdersPastTheirDaysAreFlaggedAndFiltered) {
   }
 }
 
+// The demonstration orders that are exported wait for the maker like orders exported through
+// the client.
+TEST(Shipments, ExportedDemonstrationOrdersWaitForTheMaker) {
+  TestServer server;
+  Client reviewer(server);
+  reviewer.sign_in("reviewer");
+  for (const std::string& kind : kKinds) {
+    const db::Rows exported = server.db().query(
+        "SELECT id FROM " + kind + "_order WHERE exported = 1 AND status = 'confirmed'");
+    ASSERT_FALSE(exported.empty()) << kind;
+    const auto waiting = reviewer.get("order/" + kind + "/list", {{"shipState", "unshipped"}});
+    EXPECT_EQ(waiting.data().at("total"), exported.size()) << kind;
+  }
+}
+
 }  // namespace
 }  // namespace lanxi::order::test
