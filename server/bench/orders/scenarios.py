@@ -126,11 +126,13 @@ def order_scenarios():
         ship_cut, receive_cut = overdue_cutoffs(kind)
         listed = ("SELECT id, dept_id, status, status_priority, create_time FROM %s WHERE "
                   "status <> 'deleted' AND " % table)
-        for_maker = "ship_state = 0 AND status = 'confirmed' AND exported = 1 AND ship_since"
+        for_maker = ("ship_state < 2 AND ship_state = 0 AND status = 'confirmed' AND exported = 1 "
+                     "AND ship_since")
         stages = {
-            "overdue": "%s%s < '%s' UNION ALL %sship_state = 1 AND ship_since < '%s'" % (
+            "overdue": "%s%s < '%s' UNION ALL %sship_state < 2 AND ship_state = 1 AND "
+                       "ship_since < '%s'" % (
                 listed, for_maker, ship_cut, listed, receive_cut),
-            "shipped": listed + "ship_state = 1",
+            "shipped": listed + "ship_state < 2 AND ship_state = 1",
             "unshipped": "%s%s >= ''" % (listed, for_maker),
         }
 

@@ -43,6 +43,13 @@ CREATE INDEX okglass_order_shipping ON okglass_order (ship_state, ship_since, st
 CREATE INDEX custom_order_shipping ON custom_order (ship_state, ship_since, status, exported, dept_id, status_priority, create_time) WHERE status <> 'deleted';
 CREATE INDEX tiantong_order_shipping ON tiantong_order (ship_state, ship_since, status, exported, dept_id, status_priority, create_time) WHERE status <> 'deleted';
 
+-- The orders waiting for the maker or the store, apart: few beside the received ones, so that a
+-- planner that cannot tell how few match a wait's start (the states and the starts are
+-- correlated) still finds reading them cheap.
+CREATE INDEX okglass_order_waiting ON okglass_order (ship_state, ship_since, status, exported, dept_id, status_priority, create_time) WHERE status <> 'deleted' AND ship_state < 2 AND ship_since IS NOT NULL;
+CREATE INDEX custom_order_waiting ON custom_order (ship_state, ship_since, status, exported, dept_id, status_priority, create_time) WHERE status <> 'deleted' AND ship_state < 2 AND ship_since IS NOT NULL;
+CREATE INDEX tiantong_order_waiting ON tiantong_order (ship_state, ship_since, status, exported, dept_id, status_priority, create_time) WHERE status <> 'deleted' AND ship_state < 2 AND ship_since IS NOT NULL;
+
 -- The two operations of each kind as buttons of its list page: recording shipments goes to the
 -- roles that export the kind (the reviewers), recording receipt to the roles that order it (the
 -- stores).
@@ -79,5 +86,8 @@ JOIN sys_role_menu rm ON rm.menu_id = l.id
 JOIN sys_menu s ON s.name = 'api/v1/order/' || k.kind || '/receive'
 WHERE NOT EXISTS (SELECT 1 FROM sys_role_menu g WHERE g.role_id = rm.role_id AND g.menu_id = s.id);
 ANALYZE okglass_order_shipping;
+ANALYZE okglass_order_waiting;
+ANALYZE custom_order_waiting;
+ANALYZE tiantong_order_waiting;
 ANALYZE custom_order_shipping;
 ANALYZE tiantong_order_shipping;

@@ -1,5 +1,6 @@
 #include "order/shared/order_shipments.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -207,20 +208,23 @@ std::variant<Condition, std::string> shipStateFilter(OrderKind kind, std::string
   // with their list keys (`matches`), one range per stage.
   const std::string matches = "SELECT id, dept_id, status, status_priority, create_time FROM " +
                               table(kind) + " WHERE status <> 'deleted' AND ";
+  // `ship_state < 2` names the index of the waiting orders (SQLite takes a partial index only for
+  // a query that repeats its condition).
   constexpr const char* kWaitingForMaker =
-      "ship_state = 0 AND status = 'confirmed' AND exported = 1 AND ship_since";
+      "ship_state < 2 AND ship_state = 0 AND status = 'confirmed' AND exported = 1 AND ship_since";
   if (state == "unshipped") {
     const std::string sql = std::string(kWaitingForMaker) + " >= ''";
     return Condition{sql, {}, {}, matches + sql, {}};
   }
-  if (state == "shipped")
-    return Condition{"ship_state = 1", {}, {}, matches + "ship_state = 1", {}};
+  if (state == "shipped") {
+    return Condition{"ship_state = 1", {}, {}, matches + "ship_state < 2 AND ship_state = 1", {}};
+  }
   if (state == "received") return Condition{"ship_state = 2", {}};
   if (state == "overdue") {
     // Under OR each branch repeats the index's own condition, so that SQLite reads the two
     // ranges instead of the whole index.
     const std::string ship = std::string(kWaitingForMaker) + " < ?";
-    const std::string receive = "ship_state = 1 AND ship_since < ?";
+    const std::string receive = "ship_state < 2 AND ship_state = 1 AND ship_since < ?";
     return Condition{
         "(" + ship + " AND status <> 'deleted') OR (" + receive + " AND status <> 'deleted')",
         {cutoffs.ship, cutoffs.receive},
@@ -342,12 +346,20 @@ http::Reply shipOrders(http::Context& ctx, OrderKind kind) {
   }
   if (!refusals.empty()) refuseLines(refusals);
 
-  // Every order's own write first, then the events, which take the feed's shared rows.
+  // Every order's own write first, in key order (two lists naming the same orders take their
+  // rows in one order), then the events, which take the feed's shared rows.
+  std::vector<const ShipItem*> byKey;
+  byKey.reserve(lines.size());
+  for (const ShipItem& line : lines) byKey.push_back(&line);
+  std::sort(byKey.begin(), byKey.end(), [](const ShipItem* a, const ShipItem* b) {
+    return a->order->i64("id") < b->order->i64("id");
+  });
   const Actor by = actorOf(user);
   const std::string who = recorder(user);
   std::vector<std::pair<std::int64_t, OrderEvent>> events;
   events.reserve(lines.size());
-  for (const ShipItem& line : lines) {
+  for (const ShipItem* item : byKey) {
+    const ShipItem& line = *item;
     const db::Row& order = *line.order;
     const std::int64_t state = order.i64("ship_state");
     const std::int64_t changed = ctx.db.execute(
@@ -415,6 +427,9 @@ http::Reply receiveOrders(http::Context& ctx, OrderKind kind) {
   }
   if (!refusals.empty()) refuseLines(refusals);
 
+  // In key order, as the shipments.
+  std::sort(receiving.begin(), receiving.end(),
+            [](const db::Row* a, const db::Row* b) { return a->i64("id") < b->i64("id"); });
   const std::string now = util::now_text();
   const std::string who = recorder(user);
   for (const db::Row* order : receiving) {
