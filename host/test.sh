@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Tests of the desktop host, run from the repository root after the build (`make build`):
 #   1. the GoogleTest suites (ctest label "host");
-#   2. the smoke scenarios under a virtual X display, on a throwaway profile;
+#   2. the smoke scenarios under a virtual X display, on a throwaway profile (the ca scenario
+#      in a mount namespace, with a throwaway authority added to copies of the system's
+#      certificate folders by update-ca-certificates);
 #   3. the resolver's fuzz target, built with clang and libFuzzer in its own build folder and
 #      run for a bounded time.
 # BUILD_DIR selects the CMake build folder (default: build).
@@ -27,7 +29,8 @@ cleanup() {
 trap cleanup EXIT
 
 # The sign-in scenario's order server: the address the web build has baked in, a fresh
-# database, the seeded accounts' password from the environment, and the captcha test hook.
+# database with the demonstration accounts, the seeded accounts' password from the environment,
+# and the captcha test hook.
 server_port=8900
 export LANXI_SEED_PASSWORD=Lanxi-host-Smoke-2026
 port_busy() { (exec 3<>"/dev/tcp/127.0.0.1/$server_port") 2>/dev/null; }
@@ -40,7 +43,7 @@ start_server() {
   fi
   mkdir -p "$work/server"
   "$build/bin/lanxi-order-server" --listen "127.0.0.1:$server_port" --data-dir "$work/server" \
-    --database "sqlite:$work/server/db.sqlite" --test-hooks >"$work/server.log" 2>&1 &
+    --database "sqlite:$work/server/db.sqlite" --test-hooks --demo >"$work/server.log" 2>&1 &
   server_pid=$!
   for _ in $(seq 600); do
     grep -q 'listening on' "$work/server.log" && return 0
@@ -51,11 +54,17 @@ start_server() {
   exit 1
 }
 
-# The TLS scenario's order server: HTTPS with a self-signed certificate no store trusts.
+# The TLS scenarios' order server: HTTPS with a certificate signed by a throwaway authority, as
+# a hospital group's internal CA signs its server's. No store trusts the authority until the ca
+# scenario adds it the way the operator's guide says (update-ca-certificates).
 start_tls_server() {
   openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 \
-    -subj /CN=localhost -addext subjectAltName=DNS:localhost,IP:127.0.0.1 \
-    -keyout "$work/tls.key" -out "$work/tls.crt" 2>/dev/null
+    -subj "/CN=lanxi smoke authority" -keyout "$work/ca.key" -out "$work/ca.crt" 2>/dev/null
+  openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=localhost \
+    -keyout "$work/tls.key" -out "$work/tls.csr" 2>/dev/null
+  printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\n' >"$work/san.ext"
+  openssl x509 -req -in "$work/tls.csr" -CA "$work/ca.crt" -CAkey "$work/ca.key" \
+    -CAcreateserial -days 1 -extfile "$work/san.ext" -out "$work/tls.crt" 2>/dev/null
   mkdir -p "$work/tls-server"
   "$build/bin/lanxi-order-server" --listen 127.0.0.1:8902 --data-dir "$work/tls-server" \
     --database "sqlite:$work/tls-server/db.sqlite" --tls-cert "$work/tls.crt" \
@@ -163,6 +172,28 @@ for scenario in window:app cookies:fixture notifications:fixture accessibility:a
   if [ "$name" = notifications ]; then stop_notification_desktop; fi
   if [ "$name" = accessibility ]; then stop_accessibility_desktop; fi
 done
+
+echo "scenario ca (the authority added with update-ca-certificates)"
+# In a mount namespace of its own, over copies of the system's certificate folders: the test
+# adds the authority as the guide says without touching this machine's store.
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+mkdir -p "$work/ssl-certs" "$work/local-ca"
+cp -a /etc/ssl/certs/. "$work/ssl-certs/"
+as_root unshare --mount bash -c '
+  set -e
+  work=$1; shift
+  mount --bind "$work/ssl-certs" /etc/ssl/certs
+  mount --bind "$work/local-ca" /usr/local/share/ca-certificates
+  cp "$work/ca.crt" /usr/local/share/ca-certificates/lanxi-group-ca.crt
+  update-ca-certificates >"$work/update-ca.log" 2>&1
+  exec "$@"' ca "$work" xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+  "$build/bin/lanxi-host-driver" --store app --profile "$work/profile-ca" --root "$root" \
+  --out "$build" host/tests/smoke/ca.scenario 2>"$work/ca.log" || {
+  cat "$work/update-ca.log" >&2 || true
+  cat "$work/ca.log" >&2
+  exit 1
+}
+
 kill "$server_pid"
 wait "$server_pid" || true # ends by the signal
 server_pid=

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the two Debian packages in a folder: names and version, declared dependencies, the
 # files each must hold with their modes, the server's maintainer scripts and conffile, the
-# systemd unit (systemd-analyze verify against the unpacked package) and that the packaged
-# server program runs.
+# systemd units (systemd-analyze verify against the unpacked package), that the packaged
+# server program runs, and lintian (no error, no warning).
 set -euo pipefail
 dir=${1:?usage: check-packages.sh FOLDER}
 version=$(sed -n 's/^project(lanxi_orders VERSION \([0-9.]*\).*/\1/p' \
@@ -41,12 +41,16 @@ has "$server" '^-rwxr-xr-x root/root \./usr/bin/lanxi-order-server$'
 has "$server" '^-rw-r--r-- root/root \./usr/lib/systemd/system/lanxi-order-server\.service$'
 has "$server" '^-rw-r----- root/root \./etc/lanxi-order-server/config\.json$'
 has "$server" ' \./usr/share/doc/lanxi-order-server/README\.md$'
+has "$server" '^-rw-r--r-- root/root \./usr/lib/systemd/system/lanxi-order-server-backup\.service$'
+has "$server" '^-rw-r--r-- root/root \./usr/lib/systemd/system/lanxi-order-server-backup\.timer$'
+has "$server" '^-rwxr-xr-x root/root \./usr/lib/lanxi-order-server/backup$'
 has "$server" ' \./usr/share/doc/lanxi-order-server/prometheus\.yml$'
 has "$server" ' \./usr/share/doc/lanxi-order-server/lanxi-alerts\.yml$'
 depends_on "$server" libsqlite3
 depends_on "$server" libpq5
 depends_on "$server" libsystemd0
 depends_on "$server" adduser
+depends_on "$server" tzdata
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -64,13 +68,25 @@ for line in User=lanxi-order-server NoNewPrivileges=yes PrivateTmp=yes ProtectSy
   StateDirectory=lanxi-order-server Type=notify WatchdogSec=30; do
   grep -qx "$line" "$unit" || fail "the unit lacks $line"
 done
-# Verified as installed, with the program where the unpacked package holds it; any complaint
+grep -qx OnCalendar=daily "$work/root/usr/lib/systemd/system/lanxi-order-server-backup.timer" ||
+  fail "the backup timer does not run daily"
+# Verified as installed, with the programs where the unpacked package holds them; any complaint
 # (even one systemd only warns about) fails the check.
-sed "s|^ExecStart=/usr/bin/|ExecStart=$work/root/usr/bin/|" "$unit" >"$work/lanxi-order-server.service"
-verify=$(systemd-analyze verify "$work/lanxi-order-server.service" 2>&1) || true
-[ -z "$verify" ] || fail "unit: $verify"
+for name in lanxi-order-server.service lanxi-order-server-backup.service \
+  lanxi-order-server-backup.timer; do
+  sed -e "s|^ExecStart=/usr/|ExecStart=$work/root/usr/|" \
+    "$work/root/usr/lib/systemd/system/$name" >"$work/$name"
+done
+verify=$(systemd-analyze verify "$work/lanxi-order-server.service" \
+  "$work/lanxi-order-server-backup.service" "$work/lanxi-order-server-backup.timer" 2>&1) || true
+[ -z "$verify" ] || fail "units: $verify"
 routes=$("$work/root/usr/bin/lanxi-order-server" routes) || fail "the packaged server does not run"
 grep -q '^POST /api/v1/system/login' <<<"$routes" || fail "the packaged server lists no sign-in"
+
+# lintian: no error and no warning; the overrides the server package ships say why.
+lint=$(lintian --fail-on none --tag-display-limit 0 "$client" "$server" 2>&1 |
+  grep -v 'running with root privileges is not recommended' || true)
+if grep -q '^[EW]: ' <<<"$lint"; then fail "lintian: $lint"; fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "check-packages: $(basename "$client") and $(basename "$server") are complete"

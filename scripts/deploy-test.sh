@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The deployment as the operator's guide (server/README.md) describes it, from the build in
-# build/ (or BUILD_DIR): both Debian packages made and checked, then the packaged server run
+# build/ (or BUILD_DIR): both Debian packages made and checked, the server package installed
+# and first started as the guide says (scripts/first-start-test.sh), then the packaged server run
 # with the packaged settings file over HTTPS with a certificate from a throwaway authority,
 # backed up while serving and restored into a fresh data folder with the guide's commands.
 set -euo pipefail
@@ -19,6 +20,7 @@ echo "-- deploy: packages"
 mkdir "$work/debs"
 mv "$work"/cpack/*.deb "$work/debs/"
 "$root/scripts/check-packages.sh" "$work/debs"
+"$root/scripts/first-start-test.sh" "$work"/debs/lanxi-order-server_*.deb "$build/first-start"
 dpkg-deb -x "$work"/debs/lanxi-order-server_*.deb "$work/pkg"
 server="$work/pkg/usr/bin/lanxi-order-server"
 

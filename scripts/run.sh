@@ -6,7 +6,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin="$root/build/bin"
 
-"$bin/lanxi-order-server" --listen 127.0.0.1:8900 &
+# --demo: a first start seeds the demonstration stores, accounts and orders too.
+"$bin/lanxi-order-server" --listen 127.0.0.1:8900 --demo &
 server=$!
 trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true' EXIT
 

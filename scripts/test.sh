@@ -12,8 +12,10 @@ step "host for Windows: cross build, PE file, installer, Wine"
 host/windows/test.sh
 step "server"
 server/test.sh
-step "deployment: packages, HTTPS, backup and restore"
-scripts/deploy-test.sh
+step "release build of what the packages ship"
+scripts/release-build.sh build-release
+step "deployment of the release packages: install, first start, HTTPS, backup and restore"
+BUILD_DIR=build-release scripts/deploy-test.sh
 step "web: lint, types, unit tests"
 web/scripts/test.sh
 step "web: end to end"

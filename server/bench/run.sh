@@ -42,7 +42,7 @@ trap cleanup EXIT
 start_server() {  # start_server <database-url> <data-dir>
   port=$(free_port)
   LANXI_SEED_PASSWORD=$password "$server_bin" --database "$1" --data-dir "$2" \
-    --listen "127.0.0.1:$port" --test-hooks >"$2.log" 2>&1 &
+    --listen "127.0.0.1:$port" --test-hooks --demo >"$2.log" 2>&1 &
   server_pid=$!
   for _ in $(seq 1 100); do
     curl -fs "http://127.0.0.1:$port/api/v1/pub/captcha/get" >/dev/null 2>&1 && return 0

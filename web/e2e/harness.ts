@@ -90,7 +90,8 @@ function launch(name: string, args: string[], env: NodeJS.ProcessEnv): ChildProc
 }
 
 /**
- * Starts a fresh order server (new data folder, seeded with SEED_PASSWORD, test hooks on)
+ * Starts a fresh order server (new data folder, seeded with SEED_PASSWORD and the demonstration
+ * stores, accounts and orders, test hooks on)
  * and asset-serve, and waits until both listen.
  */
 export async function startStack(): Promise<Stack> {
@@ -119,6 +120,7 @@ export async function startStack(): Promise<Stack> {
       '--data-dir',
       dataDir,
       '--test-hooks',
+      '--demo',
       '--allow-origin',
       WEB_ORIGIN,
     ],

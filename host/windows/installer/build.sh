@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the per-user Windows installer with NSIS and checks its file list:
 #   build.sh PROGRAM.exe OUT_DIR [WebView2Loader.dll]
-# writes OUT_DIR/lanxi-orders-2.4.33-setup.exe. The loader DLL comes from Microsoft's WebView2
+# writes OUT_DIR/lanxi-orders-setup-2.4.33.exe. The loader DLL comes from Microsoft's WebView2
 # SDK (see host/README.md); without it the installer ships the program alone.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,7 +10,7 @@ out=$2
 loader=${3:-}
 mkdir -p "$out"
 out=$(realpath "$out")
-setup="$out/lanxi-orders-2.4.33-setup.exe"
+setup="$out/lanxi-orders-setup-2.4.33.exe"
 defines=(-DPROGRAM="$program" -DICON="$here/../../icons/icon.ico" -DOUTFILE="$setup")
 expected=(lanxi-orders.exe uninstall.exe)
 if [ -n "$loader" ]; then

@@ -38,7 +38,7 @@ openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout "$w
 start_server() {  # start_server [extra flags…]
   port=$(free_port)
   LANXI_SEED_PASSWORD=$password "$server_bin" --data-dir "$work/data" \
-    --listen "127.0.0.1:$port" --test-hooks "$@" >"$work/server.log" 2>&1 &
+    --listen "127.0.0.1:$port" --test-hooks --demo "$@" >"$work/server.log" 2>&1 &
   server_pid=$!
   scheme=http
   [ $# -gt 0 ] && scheme=https

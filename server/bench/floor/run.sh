@@ -71,7 +71,7 @@ for _ in $(seq 1 "$rounds"); do
   port=$(free_port)
   rm -rf "$work/data"
   LANXI_SEED_PASSWORD=$password "$server" --data-dir "$work/data" --listen "127.0.0.1:$port" \
-    --test-hooks >"$work/server.out" 2>"$work/server.err" &
+    --test-hooks --demo >"$work/server.out" 2>"$work/server.err" &
   server_pid=$!
   wait_for "http://127.0.0.1:$port/api/v1/pub/captcha/get"
   token=$(sign_in)

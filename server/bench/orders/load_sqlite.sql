@@ -105,30 +105,31 @@ SELECT 'okglass' AS kind, id, CAST(substr(order_id, 3) AS INTEGER) AS x, dept_id
 UNION ALL SELECT 'custom' AS kind, id, CAST(substr(order_id, 3) AS INTEGER) AS x, dept_id, dept_name, status, exported, create_time FROM custom_order WHERE order_id LIKE 'B%'
 UNION ALL SELECT 'tiantong' AS kind, id, CAST(substr(order_id, 3) AS INTEGER) AS x, dept_id, dept_name, status, exported, create_time FROM tiantong_order WHERE order_id LIKE 'B%';
 INSERT INTO order_event (kind, order_key, event_time, action, status, user_id, user_name,
-  nick_name, dept_id, dept_name, reason, changes)
+  nick_name, dept_id, dept_name, reason, changes, order_dept_id, feed_version)
 SELECT kind, id, event_time, action, status, 0, user_name, nick_name, actor_dept, actor_dept_name,
-  reason, changes
+  reason, changes, order_dept,
+  1000 + ROW_NUMBER() OVER (PARTITION BY order_dept, kind ORDER BY event_time, id, step)
 FROM (
-  SELECT kind, id, create_time AS event_time, 1 AS step, 'created' AS action, 'pending' AS status,
+  SELECT kind, id, dept_id AS order_dept, create_time AS event_time, 1 AS step, 'created' AS action, 'pending' AS status,
     'clerk' || (x % 50) AS user_name, '店员' AS nick_name, dept_id AS actor_dept,
     dept_name AS actor_dept_name, NULL AS reason, '[]' AS changes
   FROM bench_order
   UNION ALL
-  SELECT kind, id, datetime(create_time, '+10 minutes'), 2, 'edited', 'pending', 'clerk' || (x % 50), '店员', dept_id,
+  SELECT kind, id, dept_id AS order_dept, datetime(create_time, '+10 minutes'), 2, 'edited', 'pending', 'clerk' || (x % 50), '店员', dept_id,
     dept_name, NULL, '[{"field":"notes","old":null,"new":"复核后修改"}]'
   FROM bench_order WHERE x % 5 = 0
   UNION ALL
-  SELECT kind, id, datetime(create_time, '+1 hours'),
+  SELECT kind, id, dept_id AS order_dept, datetime(create_time, '+1 hours'),
     3, CASE status WHEN 'rejected' THEN 'rejected' WHEN 'deleted' THEN 'deleted' ELSE 'confirmed' END,
     CASE status WHEN 'completed' THEN 'confirmed' ELSE status END, 'reviewer', '审核专员', 0, '审核部',
     CASE status WHEN 'rejected' THEN '参数需复核' END, '[]'
   FROM bench_order WHERE status <> 'pending'
   UNION ALL
-  SELECT kind, id, datetime(create_time, '+2 hours'), 4, 'exported', CASE status WHEN 'completed' THEN 'confirmed' ELSE status END, 'reviewer', '审核专员', 0,
+  SELECT kind, id, dept_id AS order_dept, datetime(create_time, '+2 hours'), 4, 'exported', CASE status WHEN 'completed' THEN 'confirmed' ELSE status END, 'reviewer', '审核专员', 0,
     '审核部', NULL, '[]'
   FROM bench_order WHERE exported = 1
   UNION ALL
-  SELECT kind, id, datetime(create_time, '+3 hours'), 5, 'statusSet', 'completed', '', '命令行', 0, '', NULL, '[]'
+  SELECT kind, id, dept_id AS order_dept, datetime(create_time, '+3 hours'), 5, 'statusSet', 'completed', '', '命令行', 0, '', NULL, '[]'
   FROM bench_order WHERE status = 'completed'
 ) e
 ORDER BY kind, id, step;
@@ -186,13 +187,12 @@ SELECT 'clerk' || (x % 50), '10.0.' || (x % 200) || '.' || (x % 250), '内网IP'
   datetime('2025-01-01 00:00:00', '+' || (x * 30) || ' seconds'), '系统后台'
 FROM n;
 
--- The change feed as a long-running system leaves it: a version for every department and kind.
+-- The change feed as a long-running system leaves it: each department and kind's counter at its
+-- last event (the events above are numbered per department and kind in time order, above the
+-- demonstration orders' counters).
 INSERT INTO order_change (dept_id, kind, version)
-SELECT d.id, k.kind, d.id * 3 + k.n FROM sys_dept d
-CROSS JOIN (SELECT 'okglass' AS kind, 0 AS n UNION ALL SELECT 'custom', 1
-            UNION ALL SELECT 'tiantong', 2) k
-WHERE true  -- (SQLite reads ON CONFLICT after a SELECT only behind a WHERE)
+SELECT order_dept_id, kind, MAX(feed_version) FROM order_event WHERE order_dept_id <> 0
+GROUP BY order_dept_id, kind
 ON CONFLICT (dept_id, kind) DO UPDATE SET version = excluded.version;
-UPDATE order_change_clock SET version = (SELECT MAX(version) FROM order_change) WHERE id = 1;
 
 ANALYZE;

@@ -131,7 +131,7 @@ run_engine() {
     url="postgresql://lanxi@127.0.0.1:$pg_port/lanxi_bench"
   fi
   # Migrations and seed (only what is missing).
-  "$server" --database "$url" --data-dir "$data" seed >/dev/null
+  "$server" --database "$url" --data-dir "$data" --demo seed >/dev/null
 
   local marker="$data/loaded-$rows-$log_rows"
   if [ ! -e "$marker" ]; then

@@ -175,16 +175,14 @@ def history_scenarios():
 
 
 def change_scenarios():
-    """The lists' change feed from the start (every kind changed): the clock, then the kinds of
-    the caller's scope with a version up to it."""
+    """The lists' change feed from the start (every kind changed): the counters of the caller's
+    scope, one per department and kind."""
     out = []
-    clock = "SELECT version FROM order_change_clock WHERE id = 1"
-    for name, account, scope in (("own store", "store1", " AND dept_id = STORE1_DEPT"),
+    for name, account, scope in (("own store", "store1", " WHERE dept_id = STORE1_DEPT"),
                                  ("all stores", "reviewer", "")):
         out.append({"name": "order changes: %s" % name, "account": account,
                     "path": "/api/v1/order/changes?since=0", "probes": [],
-                    "sql": [clock, "SELECT DISTINCT kind FROM order_change WHERE version > 0 AND "
-                            "version <= (%s)%s" % (clock, scope)]})
+                    "sql": ["SELECT dept_id, kind, version FROM order_change%s" % scope]})
     return out
 
 

@@ -35,7 +35,7 @@ start_server() { # start_server PROGRAM NAME
   port=$(free_port)
   rm -rf "$work/$2"
   LANXI_SEED_PASSWORD=$password "$1" --data-dir "$work/$2" --listen "127.0.0.1:$port" \
-    --test-hooks >"$work/$2.out" 2>"$work/$2.err" &
+    --test-hooks --demo >"$work/$2.out" 2>"$work/$2.err" &
   server_pid=$!
   answers "http://127.0.0.1:$port/api/v1/pub/captcha/get" && return 0
   echo "small call: $2 did not start" >&2

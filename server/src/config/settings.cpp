@@ -55,6 +55,7 @@ const std::map<std::string, Setter>& setters() {
     text("smtp_from", &Settings::smtp_from);
     text("seed_password", &Settings::seed_password);
     text("metrics_token", &Settings::metrics_token);
+    text("time_zone", &Settings::time_zone);
     t["allow_origin"] = [](Settings& s, const std::string& v) {
       // A comma-separated list in the environment and the file; the flag may repeat.
       std::stringstream in(v);
@@ -178,12 +179,15 @@ std::string load_settings(Settings& s, const std::vector<std::string>& args) {
     const std::string& a = args[i];
     if (a == "--test-hooks") {
       s.test_hooks = true;
+    } else if (a == "--demo") {
+      s.seed_demo = true;
     } else if (a == "--config") {
       ++i;
     } else if (auto it = flags.find(a); it != flags.end()) {
       if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
       set(s, it->second, args[++i]);
-    } else if ((a == "seed" || a == "routes" || a == "backup" || a == "restore") &&
+    } else if ((a == "seed" || a == "routes" || a == "backup" || a == "restore" ||
+                a == "remove-demo" || a == "reset-password") &&
                command.empty()) {
       command = a;
     } else {

@@ -26,6 +26,9 @@ struct Settings {
   std::string smtp_password;
   std::string smtp_from = "no-reply@localhost";
 
+  // IANA zone of every stored and delivered local time (util::use_time_zone); empty: the host's.
+  std::string time_zone;
+
   std::int64_t session_idle_minutes = 120;
   std::int64_t session_absolute_hours = 24;
   std::int64_t captcha_ttl_seconds = 300;
@@ -53,6 +56,8 @@ struct Settings {
   std::int64_t stop_drain_seconds = 10;  // requests in progress at a stop
 
   std::string seed_password;  // LANXI_SEED_PASSWORD; empty: generated and printed once
+  // --demo: the seed adds the demonstration stores, accounts and orders (never from the file).
+  bool seed_demo = false;
   std::string metrics_token;  // bearer token of GET /metrics; empty: /metrics is closed
 
   std::string host() const;
@@ -67,7 +72,8 @@ struct Settings {
 };
 
 // Parses the command line (argv without the program name) over file and environment.
-// Returns the subcommand: "" to serve, "seed", "routes", "backup" or "restore". Throws
+// Returns the subcommand: "" to serve, "seed", "routes", "backup", "restore", "remove-demo" or
+// "reset-password" (whose account name follows it and is left to the caller). Throws
 // std::invalid_argument on a bad value.
 std::string load_settings(Settings& settings, const std::vector<std::string>& args);
 

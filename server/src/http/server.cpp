@@ -420,6 +420,7 @@ Reply Server::run_operation(const Route& route, Context& ctx, bool& logged) cons
       return refuse(r.what(), r.code());
     } catch (const db::Error& e) {
       if (!e.retryable() || attempt >= kAttempts) throw;
+      ops::count_db_retry();
       logged = false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
     }

@@ -1,6 +1,7 @@
 // lanxi-order-server [--config FILE] [--listen HOST:PORT] [--database URL] [--data-dir DIR]
 //                    [--allow-origin ORIGIN]... [--tls-cert FILE --tls-key FILE] [--test-hooks]
-//                    [seed | routes | backup --to FILE | restore --from FILE]
+//                    [--demo] [seed | routes | backup --to FILE | restore --from FILE |
+//                    remove-demo | reset-password ACCOUNT]
 #include <curl/curl.h>
 #include <malloc.h>
 #include <pthread.h>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "auth/session.hpp"
 #include "backup/backup.hpp"
 #include "db/migrate.hpp"
 #include "db/pool.hpp"
@@ -20,7 +22,9 @@
 #include "main/startup.hpp"
 #include "modules.hpp"
 #include "ops/notify.hpp"
+#include "order/demo_orders.hpp"
 #include "order/order_command.hpp"
+#include "util/clock.hpp"
 #include "util/crypto.hpp"
 
 namespace {
@@ -37,7 +41,8 @@ void print_routes(const lanxi::http::Registry& registry) {
   }
 }
 
-// Takes `flag FILE` out of the arguments (the file of backup and restore); "" when absent.
+// Takes `flag VALUE` out of the arguments (the file of backup and restore, the account of
+// reset-password); "" when absent.
 std::string take_file_argument(std::vector<std::string>& args, const std::string& flag) {
   for (std::size_t i = 0; i + 1 < args.size(); ++i) {
     if (args[i] == flag) {
@@ -48,6 +53,25 @@ std::string take_file_argument(std::vector<std::string>& args, const std::string
     }
   }
   return {};
+}
+
+// `reset-password ACCOUNT`: a new generated password for the account, printed once; whoever held
+// the old one is signed out.
+int reset_password(lanxi::db::Connection& db, const std::string& account) {
+  if (account.empty()) throw std::invalid_argument("reset-password needs an account name");
+  const std::string password = lanxi::util::random_hex(8);
+  lanxi::db::Transaction tx(db);
+  const std::int64_t id = db.scalar("SELECT id FROM sys_user WHERE user_name = ?", {account});
+  if (id == 0) {
+    std::cerr << "lanxi-order-server: no account " << account << std::endl;
+    return 1;
+  }
+  db.execute("UPDATE sys_user SET user_password = ?, updated_at = ? WHERE id = ?",
+             {lanxi::util::hash_password(password), lanxi::util::now_text(), id});
+  lanxi::auth::revoke_other_sessions(db, id, 0);
+  tx.commit();
+  std::cout << "account " << account << " password " << password << std::endl;
+  return 0;
 }
 
 }  // namespace
@@ -65,8 +89,11 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string backup_to = take_file_argument(args, "--to");
     std::string restore_from = take_file_argument(args, "--from");
+    std::string account = take_file_argument(args, "reset-password");
+    if (!account.empty()) args.push_back("reset-password");
     std::string command = lanxi::load_settings(settings, args);
     lanxi::validate(settings);
+    lanxi::util::use_time_zone(settings.time_zone);
     if (command == "backup" || command == "restore") {
       if ((command == "backup" ? backup_to : restore_from).empty()) {
         throw std::invalid_argument(command + " needs " +
@@ -95,6 +122,11 @@ int main(int argc, char** argv) {
         lanxi::run_seed(*db, settings, registry, std::cout);
         std::cout << "seed complete" << std::endl;
         return 0;
+      }
+      if (command == "remove-demo" || command == "reset-password") {
+        lanxi::db::migrate(*db);
+        return command == "remove-demo" ? lanxi::order::removeDemoData(*db, std::cout, std::cerr)
+                                        : reset_password(*db, account);
       }
       lanxi::prepare_database(*db, settings, registry, std::cout);
     }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "modules.hpp"
+#include "order/demo_orders.hpp"
 #include "testing/test_server.hpp"
 #include "util/crypto.hpp"
 
@@ -101,9 +102,89 @@ TEST(Seed, InstancesStartingTogetherOnAnEmptyDatabaseSeedOnce) {
     }
     for (auto& t : instances) t.join();
     EXPECT_EQ(errors, std::vector<std::string>(2)) << errors[0] << errors[1];
-    EXPECT_EQ(count(*db::open(settings.database_url()), "sys_user"), 4);
+    EXPECT_EQ(count(*db::open(settings.database_url()), "sys_user"), 1);
   }
   std::filesystem::remove_all(dir);
+}
+
+std::int64_t orders(db::Connection& c) {
+  return count(c, "okglass_order") + count(c, "custom_order") + count(c, "tiantong_order");
+}
+
+std::vector<std::string> names(db::Connection& c, const std::string& sql) {
+  std::vector<std::string> out;
+  for (const db::Row& row : c.query(sql)) out.push_back(row.str("name"));
+  return out;
+}
+
+// A production first start: the head office, the administrator, menus, roles and dictionaries.
+TEST(Seed, WithoutDemoHoldsNoDemonstrationData) {
+  testing::TestServer server([](Settings& s) { s.seed_demo = false; });
+  db::Connection& c = server.db();
+  EXPECT_EQ(names(c, "SELECT dept_name AS name FROM sys_dept"), std::vector<std::string>{"总部"});
+  EXPECT_EQ(names(c, "SELECT user_name AS name FROM sys_user"), std::vector<std::string>{"admin"});
+  EXPECT_EQ(orders(c), 0);
+  EXPECT_EQ(count(c, "sys_role"), 3);
+  EXPECT_GT(count(c, "sys_menu"), 0);
+  EXPECT_GT(count(c, "sys_dict_data"), 0);
+  testing::Client admin(server);
+  admin.sign_in("admin");
+  const auto list = admin.get("order/okglass/list", {{"pageNum", 1}, {"pageSize", 10}});
+  EXPECT_EQ(list.data().at("total"), 0) << list.envelope.dump();
+}
+
+TEST(Seed, RemovingDemonstrationDataLeavesAProductionDatabase) {
+  testing::TestServer server;
+  db::Connection& c = server.db();
+  ASSERT_GT(orders(c), 0);
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(order::removeDemoData(c, out, err), 0) << err.str();
+  EXPECT_EQ(orders(c), 0);
+  EXPECT_EQ(count(c, "order_event"), 0);
+  EXPECT_EQ(c.scalar("SELECT COALESCE(SUM(n), 0) FROM okglass_order_tally"), 0);
+  EXPECT_EQ(names(c, "SELECT dept_name AS name FROM sys_dept"), std::vector<std::string>{"总部"});
+  EXPECT_EQ(names(c, "SELECT user_name AS name FROM sys_user"), std::vector<std::string>{"admin"});
+  EXPECT_NE(out.str().find("removed"), std::string::npos) << out.str();
+  // The administrator still signs in and sees an empty list; the seed does not bring them back.
+  testing::Client admin(server);
+  admin.sign_in("admin");
+  const auto list = admin.get("order/custom/list", {{"pageNum", 1}, {"pageSize", 10}});
+  EXPECT_EQ(list.data().at("total"), 0) << list.envelope.dump();
+  http::Registry registry;
+  register_modules(registry);
+  Settings production = server.settings();
+  production.seed_demo = false;
+  run_seed(c, production, registry, out);
+  EXPECT_EQ(count(c, "sys_user"), 1);
+}
+
+// Real data that references the demonstration data: nothing is removed.
+TEST(Seed, RemovingDemonstrationDataRefusesWhenRealDataReferencesIt) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"an order of a demonstration store",
+       "UPDATE okglass_order SET customer_name = '真实顾客' WHERE id = (SELECT MIN(id) FROM "
+       "okglass_order)"},
+      {"the administrator acted on a demonstration order",
+       "UPDATE order_event SET user_id = (SELECT id FROM sys_user WHERE user_name = 'admin') "
+       "WHERE id = (SELECT MIN(id) FROM order_event WHERE kind = 'custom')"},
+      {"an account of the head office placed in a demonstration store",
+       "UPDATE sys_user SET dept_id = (SELECT id FROM sys_dept WHERE dept_name = '杭州西湖加盟店') "
+       "WHERE user_name = 'admin'"},
+  };
+  for (const auto& [what, change] : cases) {
+    testing::TestServer server;
+    db::Connection& c = server.db();
+    c.execute(change);
+    const std::int64_t before = orders(c);
+    const std::int64_t users = count(c, "sys_user");
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(order::removeDemoData(c, out, err), 1) << what;
+    EXPECT_NE(err.str().find("refused"), std::string::npos) << what << ": " << err.str();
+    EXPECT_EQ(orders(c), before) << what;
+    EXPECT_EQ(count(c, "sys_user"), users) << what;
+  }
 }
 
 }  // namespace

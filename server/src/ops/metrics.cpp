@@ -19,6 +19,7 @@ constexpr std::size_t kLine = 8;  // cells per cache line
 
 std::atomic<std::uint64_t> sign_in_failures{0};
 std::atomic<std::uint64_t> sign_in_throttled{0};
+std::atomic<std::uint64_t> db_retries{0};
 
 // When the program started, for process_start_time_seconds.
 const double started_unix =
@@ -197,6 +198,10 @@ std::string Metrics::render(const Gauges& gauges) const {
          "Sign-in attempts and e-mail codes refused by the failure limits.");
   sample(out, "lanxi_sign_in_throttled_total", "",
          static_cast<double>(sign_in_throttled.load(std::memory_order_relaxed)));
+  family(out, "lanxi_db_retries_total", "counter",
+         "Operations run again after a deadlock, a serialisation failure or a busy database.");
+  sample(out, "lanxi_db_retries_total", "",
+         static_cast<double>(db_retries.load(std::memory_order_relaxed)));
 
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
@@ -228,6 +233,7 @@ std::string Metrics::render(const Gauges& gauges) const {
 
 void count_sign_in_failure() { sign_in_failures.fetch_add(1, std::memory_order_relaxed); }
 void count_sign_in_throttled() { sign_in_throttled.fetch_add(1, std::memory_order_relaxed); }
+void count_db_retry() { db_retries.fetch_add(1, std::memory_order_relaxed); }
 
 std::string label_value(std::string_view text) {
   std::string out;

@@ -76,6 +76,9 @@ class Metrics {
 // Sign-in events, counted for the whole process where they are decided.
 void count_sign_in_failure();
 void count_sign_in_throttled();
+// An operation run again after its transaction met a deadlock, a serialisation failure or a
+// busy database.
+void count_db_retry();
 
 // A label value in the exposition format's escaping (backslash, double quote, line feed).
 std::string label_value(std::string_view text);

@@ -1,6 +1,9 @@
 #include "order/demo_orders.hpp"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <ostream>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "order/shared/order_numbers.hpp"
 #include "order/shared/status_machine.hpp"
 #include "order/tiantong/tiantong_module.hpp"
+#include "seed/core_seed.hpp"
 #include "util/clock.hpp"
 
 namespace lanxi::order {
@@ -187,6 +191,7 @@ void insertDemo(db::Connection& db, const KindSpec& spec, const Demo& demo, cons
 }  // namespace
 
 void seedDemoOrders(http::SeedContext& ctx) {
+  if (!ctx.settings.seed_demo) return;
   db::Connection& db = ctx.db;
   const std::int64_t existing = db.scalar("SELECT COUNT(*) FROM okglass_order") +
                                 db.scalar("SELECT COUNT(*) FROM custom_order") +
@@ -215,6 +220,116 @@ void seedDemoOrders(http::SeedContext& ctx) {
       insertDemo(db, tiantong::kindSpec(), demo, orderer, reviewer);
     }
   }
+}
+
+std::vector<std::string> demoCustomerNames() {
+  std::vector<std::string> names;
+  const Store none{"", "", ""};
+  for (const bool first : {true, false}) {
+    std::vector<Demo> demos = okglassDemos(none, first);
+    for (auto& more : {customDemos(none, first), partnerDemos(first)}) {
+      demos.insert(demos.end(), more.begin(), more.end());
+    }
+    for (const Demo& demo : demos) names.push_back(demo.body.at("customerName").get<std::string>());
+  }
+  return names;
+}
+
+namespace {
+
+// The ids of the rows of `table` whose `column` is one of `names`.
+std::set<std::int64_t> idsNamed(db::Connection& db, const std::string& table,
+                                const std::string& column, const std::vector<std::string>& names) {
+  std::set<std::int64_t> ids;
+  for (const std::string& name : names) {
+    for (const db::Row& row :
+         db.query("SELECT id FROM " + table + " WHERE " + column + " = ?", {name})) {
+      ids.insert(row.i64("id"));
+    }
+  }
+  return ids;
+}
+
+}  // namespace
+
+int removeDemoData(db::Connection& db, std::ostream& out, std::ostream& err) {
+  db::Transaction tx(db);
+  const std::set<std::int64_t> depts =
+      idsNamed(db, "sys_dept", "dept_name", seed::demo_dept_names());
+  const std::set<std::int64_t> users =
+      idsNamed(db, "sys_user", "user_name", seed::demo_account_names());
+  const std::vector<std::string> customers = demoCustomerNames();
+  std::vector<std::string> refusals;
+  for (const db::Row& row : db.query("SELECT id, user_name, dept_id FROM sys_user")) {
+    if (depts.contains(row.i64("dept_id")) && !users.contains(row.i64("id"))) {
+      refusals.push_back("account " + row.str("user_name") + " belongs to a demonstration store");
+    }
+  }
+  struct Demo {
+    OrderKind kind;
+    std::int64_t id;
+  };
+  std::vector<Demo> demos;
+  for (const OrderKind kind : {OrderKind::Okglass, OrderKind::Custom, OrderKind::Tiantong}) {
+    const std::string table(kindTable(kind));
+    std::set<std::int64_t> kindDemos;
+    for (const db::Row& row :
+         db.query("SELECT id, order_id, dept_id, create_by, customer_name FROM " + table)) {
+      if (!depts.contains(row.i64("dept_id")) && !users.contains(row.i64("create_by"))) continue;
+      const bool named = std::find(customers.begin(), customers.end(), row.str("customer_name")) !=
+                         customers.end();
+      if (named && depts.contains(row.i64("dept_id")) && users.contains(row.i64("create_by"))) {
+        kindDemos.insert(row.i64("id"));
+        demos.push_back({kind, row.i64("id")});
+      } else {
+        refusals.push_back("order " + row.str("order_id") + " is not a demonstration order");
+      }
+    }
+    // Who acted on which order, from the history: demonstration accounts only on demonstration
+    // orders, and demonstration orders only by demonstration accounts.
+    for (const db::Row& row : db.query("SELECT order_key, user_id FROM order_event WHERE kind = ?",
+                                       {std::string(kindName(kind))})) {
+      const bool demoOrder = kindDemos.contains(row.i64("order_key"));
+      const bool demoUser = users.contains(row.i64("user_id"));
+      if (demoOrder != demoUser) {
+        const auto order =
+            db.query_one("SELECT order_id FROM " + table + " WHERE id = ?", {row.i64("order_key")});
+        const std::string number =
+            order ? order->str("order_id") : std::to_string(row.i64("order_key"));
+        refusals.push_back(std::string(demoUser ? "a demonstration account acted on order "
+                                                : "another account acted on order ") +
+                           number);
+      }
+    }
+  }
+  if (!refusals.empty()) {
+    std::sort(refusals.begin(), refusals.end());
+    refusals.erase(std::unique(refusals.begin(), refusals.end()), refusals.end());
+    err << "remove-demo: refused, nothing removed: real data references the demonstration data\n";
+    for (const std::string& refusal : refusals) err << "  " << refusal << '\n';
+    return 1;
+  }
+  for (const Demo& demo : demos) {
+    const std::string table(kindTable(demo.kind));
+    db.execute("DELETE FROM order_event WHERE kind = ? AND order_key = ?",
+               {std::string(kindName(demo.kind)), demo.id});
+    db.execute("DELETE FROM " + table + "_name_gram WHERE order_ref = ?", {demo.id});
+    db.execute("DELETE FROM " + table + " WHERE id = ?", {demo.id});
+  }
+  for (const std::int64_t user : users) {
+    for (const char* link : {"sys_user_role", "sys_user_post", "sys_session", "sys_email_code"}) {
+      db.execute(std::string("DELETE FROM ") + link + " WHERE user_id = ?", {user});
+    }
+    db.execute("DELETE FROM sys_user WHERE id = ?", {user});
+  }
+  for (const std::int64_t dept : depts) {
+    db.execute("DELETE FROM order_number_issued WHERE dept_id = ?", {dept});
+    db.execute("DELETE FROM sys_dept WHERE id = ?", {dept});
+  }
+  tx.commit();
+  out << "remove-demo: removed " << demos.size() << " orders, " << users.size() << " accounts, "
+      << depts.size() << " departments" << std::endl;
+  return 0;
 }
 
 }  // namespace lanxi::order

@@ -19,19 +19,20 @@ struct Dept {
   const char* phone;
   const char* email;
   const char* address;  // a store's default shipping address
+  bool demo;            // only with `seed --demo`
 };
 
 const std::vector<Dept> kDepts = {
     {"总部", nullptr, 0, "林海", "13800000000", "office@lanxi.example",
-     "浙江省杭州市西湖区文三路 100 号"},
+     "浙江省杭州市西湖区文三路 100 号", false},
     {"审核部", "总部", 1, "周敏", "13800000001", "review@lanxi.example",
-     "浙江省杭州市西湖区文三路 100 号"},
+     "浙江省杭州市西湖区文三路 100 号", true},
     {"杭州西湖加盟店", "总部", 10, "陈晓", "13900000011", "xihu@lanxi.example",
-     "浙江省杭州市西湖区天目山路 88 号"},
+     "浙江省杭州市西湖区天目山路 88 号", true},
     {"宁波海曙加盟店", "总部", 11, "王芳", "13900000012", "haishu@lanxi.example",
-     "浙江省宁波市海曙区中山西路 66 号"},
+     "浙江省宁波市海曙区中山西路 66 号", true},
     {"温州鹿城加盟店", "总部", 12, "李强", "13900000013", "lucheng@lanxi.example",
-     "浙江省温州市鹿城区人民路 18 号"},
+     "浙江省温州市鹿城区人民路 18 号", true},
 };
 
 struct Post {
@@ -46,7 +47,7 @@ const std::vector<Post> kPosts = {{"manager", "总经理", 1},
 
 void seed_depts(http::SeedContext& ctx) {
   for (const Dept& d : kDepts) {
-    if (dept_id(ctx.db, d.name)) continue;
+    if ((d.demo && !ctx.settings.seed_demo) || dept_id(ctx.db, d.name)) continue;
     std::int64_t parent = d.parent ? dept_id(ctx.db, d.parent) : 0;
     ctx.db.insert(
         "INSERT INTO sys_dept (parent_id, dept_name, order_num, leader, phone, email, address, "
@@ -75,6 +76,14 @@ struct Role {
 };
 
 }  // namespace
+
+std::vector<std::string> demo_dept_names() {
+  std::vector<std::string> names;
+  for (const Dept& d : kDepts) {
+    if (d.demo) names.emplace_back(d.name);
+  }
+  return names;
+}
 
 std::int64_t dept_id(db::Connection& db, const std::string& dept_name) {
   return db.scalar("SELECT id FROM sys_dept WHERE dept_name = ? ORDER BY id", {dept_name});
@@ -189,17 +198,24 @@ struct Account {
   const char* post;
   const char* email;
   int is_admin;
+  bool demo;  // only with `seed --demo`
 };
 
-void seed_users(http::SeedContext& ctx) {
-  static const std::vector<Account> accounts = {
-      {"admin", "超级管理员", "总部", "超级管理员", "manager", "admin@lanxi.example", 1},
-      {"reviewer", "审核专员", "审核部", "审核员", "reviewer", "reviewer@lanxi.example", 1},
-      {"store1", "西湖店", "杭州西湖加盟店", "加盟店", "store_manager", "store1@lanxi.example", 0},
-      {"store2", "海曙店", "宁波海曙加盟店", "加盟店", "store_manager", "store2@lanxi.example", 0},
+const std::vector<Account>& accounts() {
+  static const std::vector<Account> table = {
+      {"admin", "超级管理员", "总部", "超级管理员", "manager", "admin@lanxi.example", 1, false},
+      {"reviewer", "审核专员", "审核部", "审核员", "reviewer", "reviewer@lanxi.example", 1, true},
+      {"store1", "西湖店", "杭州西湖加盟店", "加盟店", "store_manager", "store1@lanxi.example", 0,
+       true},
+      {"store2", "海曙店", "宁波海曙加盟店", "加盟店", "store_manager", "store2@lanxi.example", 0,
+       true},
   };
-  for (const Account& a : accounts) {
-    if (user_id(ctx.db, a.name)) continue;
+  return table;
+}
+
+void seed_users(http::SeedContext& ctx) {
+  for (const Account& a : accounts()) {
+    if ((a.demo && !ctx.settings.seed_demo) || user_id(ctx.db, a.name)) continue;
     std::string password = ctx.settings.seed_password;
     if (password.empty()) {
       password = util::random_hex(8);
@@ -219,5 +235,13 @@ void seed_users(http::SeedContext& ctx) {
 }
 
 }  // namespace
+
+std::vector<std::string> demo_account_names() {
+  std::vector<std::string> names;
+  for (const Account& a : accounts()) {
+    if (a.demo) names.emplace_back(a.name);
+  }
+  return names;
+}
 
 }  // namespace lanxi::seed

@@ -27,7 +27,7 @@ ServerProcess::ServerProcess(const std::string& database, const std::string& dat
     ::setenv("LANXI_SEED_PASSWORD", kSeedPassword, 1);
     for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
     ::execl(program.c_str(), program.c_str(), "--listen", "127.0.0.1:0", "--database",
-            database.c_str(), "--data-dir", data_dir.c_str(), "--test-hooks", nullptr);
+            database.c_str(), "--data-dir", data_dir.c_str(), "--test-hooks", "--demo", nullptr);
     ::_exit(127);
   }
   ::close(out[1]);

@@ -1,6 +1,7 @@
-// The server program as a child process of the test, on a free loopback port over a database the
-// test made; its standard output goes to a pipe read until the server says where it listens, its
-// standard error stays the test's.
+// The server program as a child process of the test (test hooks on, a first start seeding the
+// demonstration data too), on a free loopback port over a database the test made; its standard
+// output goes to a pipe read until the server says where it listens, its standard error stays
+// the test's.
 #pragma once
 
 #include <sys/types.h>

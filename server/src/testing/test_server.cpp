@@ -84,6 +84,7 @@ TestServer::TestServer(const std::function<void(Settings&)>& adjust,
   settings_.test_hooks = true;
   settings_.threads = 4;
   settings_.seed_password = kSeedPassword;
+  settings_.seed_demo = true;  // the tests sign in as the demonstration stores and reviewer
   database_ = std::make_unique<ScratchDatabase>(dir.string(), id);
   settings_.database = database_->url();
   if (adjust) adjust(settings_);

@@ -1,7 +1,7 @@
-// The change feed of the order lists: every accepted order change raises the version of its
-// department and kind in its own transaction, a refused change raises nothing, each caller learns
-// only the kinds of its data scope, a caller that is up to date learns of no kind, and every
-// instance on one database answers alike.
+// The change feed of the order lists: every accepted order change moves the version of its
+// department and kind in its own transaction, a refused change moves nothing, each caller learns
+// only the kinds and notices of its data scope and its version moves only with them, a caller
+// that is up to date learns of nothing, and every instance on one database answers alike.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,58 +20,87 @@ json bodyOf(const std::string& kind) {
   return kind == "okglass" ? okglassBody() : kind == "custom" ? customBody() : partnerBody();
 }
 
-struct Changes {
-  std::int64_t version = 0;
-  std::vector<std::string> kinds;
-};
-
-Changes changesSince(Client& client, std::int64_t since) {
-  const auto answer = client.get("order/changes", {{"since", since}});
-  EXPECT_EQ(answer.code(), 0) << answer.message();
-  if (answer.code() != 0) return {};
-  return {answer.data().at("version").get<std::int64_t>(),
-          answer.data().at("kinds").get<std::vector<std::string>>()};
-}
-
 using Kinds = std::vector<std::string>;
 
-TEST(OrderChanges, EveryAcceptedTransitionRaisesTheVersionOfItsKind) {
+struct Feed {
+  json version;
+  Kinds kinds;
+  json pending;
+  json rejected;
+  bool truncated = false;
+};
+
+// The feed's answer to `since` (none when null), its kinds sorted.
+Feed feedOf(Client& client, const json& since = nullptr) {
+  json query = json::object();
+  if (!since.is_null()) query["since"] = since;
+  const auto answer = client.get("order/changes", query);
+  EXPECT_EQ(answer.code(), 0) << answer.message();
+  if (answer.code() != 0) return {};
+  const json& data = answer.data();
+  Feed feed{data.at("version"), data.at("kinds").get<Kinds>(), data.at("pending"),
+            data.at("rejected"), data.at("truncated").get<bool>()};
+  std::sort(feed.kinds.begin(), feed.kinds.end());
+  return feed;
+}
+
+json rejection(const std::string& kind, std::int64_t id, TestServer& server,
+               const std::string& reason) {
+  return {{"kind", kind},
+          {"id", id},
+          {"orderId", server.db()
+                          .query_one("SELECT order_id FROM " + kind + "_order WHERE id = ?", {id})
+                          ->str("order_id")},
+          {"reason", reason}};
+}
+
+TEST(OrderChanges, EveryAcceptedTransitionMovesTheVersionOfItsKindWithItsNotice) {
   TestServer server;
   clearOrders(server);
   Client store(server), reviewer(server);
   store.sign_in("store1");
   reviewer.sign_in("reviewer");
   for (const std::string& kind : kKinds) {
-    std::int64_t seen = changesSince(reviewer, 0).version;
-    // Each step is one accepted change; after each the kind (and only it) has changed.
-    const auto step = [&](const char* what) {
-      const Changes now = changesSince(reviewer, seen);
-      EXPECT_EQ(now.version, seen + 1) << kind << " " << what;
-      EXPECT_EQ(now.kinds, Kinds{kind}) << kind << " " << what;
-      EXPECT_EQ(changesSince(store, seen).kinds, Kinds{kind}) << kind << " " << what;
-      seen = now.version;
+    json seenByReviewer = feedOf(reviewer).version;
+    json seenByStore = feedOf(store).version;
+    // Each step is one accepted change; after each the kind (and only it) has changed for both,
+    // the reviewer hears of orders to review, the store of its rejections.
+    const auto step = [&](const char* what, const json& pending, const json& rejected) {
+      const Feed toReviewer = feedOf(reviewer, seenByReviewer);
+      const Feed toStore = feedOf(store, seenByStore);
+      EXPECT_NE(toReviewer.version, seenByReviewer) << kind << " " << what;
+      EXPECT_EQ(toReviewer.kinds, Kinds{kind}) << kind << " " << what;
+      EXPECT_EQ(toStore.kinds, Kinds{kind}) << kind << " " << what;
+      EXPECT_EQ(toReviewer.pending, pending) << kind << " " << what;
+      EXPECT_EQ(toStore.pending, json::object()) << kind << " " << what;
+      EXPECT_EQ(toStore.rejected, rejected) << kind << " " << what;
+      EXPECT_EQ(toReviewer.rejected, rejected) << kind << " " << what;
+      seenByReviewer = toReviewer.version;
+      seenByStore = toStore.version;
     };
+    const json none = json::object();
+    const json noRejection = json::array();
     const std::int64_t id = place(store, server, kind, bodyOf(kind));
-    step("created");
+    step("created", {{kind, 1}}, noRejection);
     ASSERT_EQ(reviewer
                   .put("order/" + kind + "/setStatus",
                        {{"id", id}, {"status", "rejected"}, {"rejectReason", "降幅填写有误"}})
                   .code(),
               0);
-    step("rejected");
+    step("rejected", none, json::array({rejection(kind, id, server, "降幅填写有误")}));
     ASSERT_EQ(store.put("order/" + kind + "/edit", rowOf(store, kind, id)).code(), 0) << kind;
-    step("edited");
+    step("edited", none, noRejection);
     ASSERT_EQ(store.put("order/" + kind + "/setStatus", {{"id", id}, {"status", "pending"}}).code(),
               0);
-    step("resubmitted");
+    step("resubmitted", {{kind, 1}}, noRejection);
     ASSERT_EQ(
         reviewer.put("order/" + kind + "/setStatus", {{"id", id}, {"status", "confirmed"}}).code(),
         0);
-    step("confirmed");
+    step("confirmed", none, noRejection);
     ASSERT_EQ(reviewer.put("order/" + kind + "/export", {{"ids", {id}}}).code(), 0);
-    step("exported");
+    step("exported", none, noRejection);
 
-    // Refused changes raise nothing: a rejection without a reason, a move the status forbids.
+    // Refused changes move nothing: a rejection without a reason, a move the status forbids.
     EXPECT_NE(reviewer
                   .put("order/" + kind + "/setStatus",
                        {{"id", id}, {"status", "rejected"}, {"rejectReason", "  "}})
@@ -79,13 +108,13 @@ TEST(OrderChanges, EveryAcceptedTransitionRaisesTheVersionOfItsKind) {
               0);
     EXPECT_NE(store.put("order/" + kind + "/setStatus", {{"id", id}, {"status", "pending"}}).code(),
               0);
-    const Changes after = changesSince(reviewer, seen);
-    EXPECT_EQ(after.version, seen) << kind;
+    const Feed after = feedOf(reviewer, seenByReviewer);
+    EXPECT_EQ(after.version, seenByReviewer) << kind;
     EXPECT_EQ(after.kinds, Kinds{}) << kind;
   }
 }
 
-TEST(OrderChanges, EachCallerLearnsOnlyTheKindsOfItsScope) {
+TEST(OrderChanges, EachCallerLearnsOnlyItsScopeAndItsVersionMovesOnlyWithIt) {
   TestServer server;
   clearOrders(server);
   Client store1(server), store2(server), reviewer(server), admin(server);
@@ -93,33 +122,136 @@ TEST(OrderChanges, EachCallerLearnsOnlyTheKindsOfItsScope) {
   store2.sign_in("store2");
   reviewer.sign_in("reviewer");
   admin.sign_in("admin");
-  const std::int64_t start = changesSince(reviewer, 0).version;
-  place(store1, server, "okglass", okglassBody());
-  place(store2, server, "custom", customBody());
+  const json start1 = feedOf(store1).version, start2 = feedOf(store2).version,
+             startReviewer = feedOf(reviewer).version, startAdmin = feedOf(admin).version;
+  // store2's orders, one of them rejected: nothing of it reaches store1, not even its version.
+  const std::int64_t custom = place(store2, server, "custom", customBody());
+  place(store2, server, "okglass", okglassBody());
+  ASSERT_EQ(reviewer
+                .put("order/custom/setStatus",
+                     {{"id", custom}, {"status", "rejected"}, {"rejectReason", "参数有误"}})
+                .code(),
+            0);
+  const Feed untouched = feedOf(store1, start1);
+  EXPECT_EQ(untouched.version, start1);
+  EXPECT_EQ(untouched.kinds, Kinds{});
+  EXPECT_EQ(untouched.rejected, json::array());
   place(store1, server, "tiantong", partnerBody());
 
   struct Case {
     Client* client;
+    json since;
     Kinds kinds;
+    json pending;
+    std::size_t rejections;
   };
   const std::vector<Case> cases = {
-      {&store1, {"okglass", "tiantong"}},
-      {&store2, {"custom"}},
-      {&reviewer, {"okglass", "custom", "tiantong"}},
-      {&admin, {"okglass", "custom", "tiantong"}},
+      {&store1, start1, {"tiantong"}, json::object(), 0},
+      {&store2, start2, {"custom", "okglass"}, json::object(), 1},
+      {&reviewer,
+       startReviewer,
+       {"custom", "okglass", "tiantong"},
+       {{"custom", 1}, {"okglass", 1}, {"tiantong", 1}},
+       1},
+      {&admin,
+       startAdmin,
+       {"custom", "okglass", "tiantong"},
+       {{"custom", 1}, {"okglass", 1}, {"tiantong", 1}},
+       1},
   };
   for (const Case& c : cases) {
-    Changes changes = changesSince(*c.client, start);
-    std::sort(changes.kinds.begin(), changes.kinds.end());
-    Kinds expected = c.kinds;
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(changes.kinds, expected);
-    // Everyone reads the same clock; asking with it again names no kind.
-    EXPECT_EQ(changes.version, start + 3);
-    EXPECT_EQ(changesSince(*c.client, changes.version).kinds, Kinds{});
+    const Feed feed = feedOf(*c.client, c.since);
+    EXPECT_EQ(feed.kinds, c.kinds);
+    EXPECT_EQ(feed.pending, c.pending);
+    EXPECT_EQ(feed.rejected.size(), c.rejections);
+    // Asking with the answer's version again names nothing.
+    const Feed again = feedOf(*c.client, feed.version);
+    EXPECT_EQ(again.version, feed.version);
+    EXPECT_EQ(again.kinds, Kinds{});
+    EXPECT_EQ(again.pending, json::object());
+    EXPECT_EQ(again.rejected, json::array());
   }
-  // A version from the future (a restored database) names every kind the caller lists.
-  EXPECT_EQ(changesSince(store2, start + 100).kinds, (Kinds{"okglass", "custom", "tiantong"}));
+}
+
+TEST(OrderChanges, AReviewerCountsPendingOrdersOnlyOfTheKindsItMayReview) {
+  TestServer server;
+  clearOrders(server);
+  const std::int64_t reviewerRole =
+      server.db().scalar("SELECT id FROM sys_role WHERE name = ?", {"审核员"});
+  ASSERT_GT(server.db().execute("DELETE FROM sys_role_menu WHERE role_id = ? AND menu_id IN "
+                                "(SELECT id FROM sys_menu WHERE name = ?)",
+                                {reviewerRole, "api/v1/order/custom/setStatus"}),
+            0);
+  Client store(server), reviewer(server);
+  store.sign_in("store1");
+  reviewer.sign_in("reviewer");
+  const json start = feedOf(reviewer).version;
+  place(store, server, "custom", customBody());
+  place(store, server, "okglass", okglassBody());
+  place(store, server, "okglass", okglassBody());
+  const Feed feed = feedOf(reviewer, start);
+  EXPECT_EQ(feed.kinds, (Kinds{"custom", "okglass"}));
+  EXPECT_EQ(feed.pending, (json{{"okglass", 2}}));
+}
+
+TEST(OrderChanges, RejectionsComeNewestFirstAtMostTwenty) {
+  TestServer server;
+  clearOrders(server);
+  Client store(server), reviewer(server);
+  store.sign_in("store1");
+  reviewer.sign_in("reviewer");
+  std::vector<std::int64_t> ids;
+  for (int i = 0; i < 21; ++i) ids.push_back(place(store, server, "okglass", okglassBody()));
+  const auto reject = [&](std::int64_t id) {
+    ASSERT_EQ(reviewer
+                  .put("order/okglass/setStatus", {{"id", id},
+                                                   {"status", "rejected"},
+                                                   {"rejectReason", "原因" + std::to_string(id)}})
+                  .code(),
+              0);
+  };
+  json since = feedOf(store).version;
+  for (std::size_t i = 0; i < 20; ++i) reject(ids[i]);
+  Feed twenty = feedOf(store, since);
+  EXPECT_FALSE(twenty.truncated);
+  ASSERT_EQ(twenty.rejected.size(), 20u);
+  EXPECT_EQ(twenty.rejected.front(),
+            rejection("okglass", ids[19], server, "原因" + std::to_string(ids[19])));
+  EXPECT_EQ(twenty.rejected.back().at("id"), ids[0]);
+
+  reject(ids[20]);
+  const Feed more = feedOf(store, since);
+  EXPECT_TRUE(more.truncated);
+  ASSERT_EQ(more.rejected.size(), 20u);
+  EXPECT_EQ(more.rejected.front().at("id"), ids[20]);
+  EXPECT_EQ(more.rejected.back().at("id"), ids[1]);
+  // From the version of the first answer on, only the last one.
+  const Feed last = feedOf(store, twenty.version);
+  EXPECT_FALSE(last.truncated);
+  EXPECT_EQ(last.rejected.size(), 1u);
+}
+
+TEST(OrderChanges, AFirstQuestionOrAForeignVersionAnswersKindsWithoutNotices) {
+  TestServer server;
+  clearOrders(server);
+  Client store(server), reviewer(server);
+  store.sign_in("store1");
+  reviewer.sign_in("reviewer");
+  // The seed's orders changed every kind; here only one kind ever has.
+  server.db().execute("DELETE FROM order_change");
+  place(store, server, "okglass", okglassBody());
+  const Feed current = feedOf(reviewer);
+  for (const json& since : {json(nullptr), json(0), json("0"), json("v1_x"), json("v1_1.2"),
+                            json("v2_1.1.1.1"), json("v1_1.1.1.1_1.1.1.1")}) {
+    const Feed feed = feedOf(reviewer, since);
+    EXPECT_EQ(feed.version, current.version) << since;
+    EXPECT_EQ(feed.kinds, Kinds{"okglass"}) << since;
+    EXPECT_EQ(feed.pending, json::object()) << since;
+    EXPECT_EQ(feed.rejected, json::array()) << since;
+  }
+  // A version above the database's (a restored backup) names every kind the caller lists.
+  server.db().execute("UPDATE order_change SET version = 0");
+  EXPECT_EQ(feedOf(store, current.version).kinds, (Kinds{"custom", "okglass", "tiantong"}));
 }
 
 TEST(OrderChanges, InstancesSharingTheDatabaseAnswerAlike) {
@@ -133,18 +265,20 @@ TEST(OrderChanges, InstancesSharingTheDatabaseAnswerAlike) {
   storeOnSecond.sign_in("store1");
   reviewerOnFirst.sign_in("reviewer");
   reviewerOnSecond.sign_in("reviewer");
-  const std::int64_t start = changesSince(reviewerOnFirst, 0).version;
-  ASSERT_EQ(changesSince(reviewerOnSecond, 0).version, start);
+  const json start = feedOf(reviewerOnFirst).version;
+  ASSERT_EQ(feedOf(reviewerOnSecond).version, start);
 
   // Each instance takes one of the changes; both know of both.
   place(storeOnFirst, first, "okglass", okglassBody());
+  const json between = feedOf(reviewerOnSecond).version;
   place(storeOnSecond, second, "custom", customBody());
+  const Feed onFirst = feedOf(reviewerOnFirst, start);
   for (Client* reviewer : {&reviewerOnFirst, &reviewerOnSecond}) {
-    Changes changes = changesSince(*reviewer, start);
-    std::sort(changes.kinds.begin(), changes.kinds.end());
-    EXPECT_EQ(changes.version, start + 2);
-    EXPECT_EQ(changes.kinds, (Kinds{"custom", "okglass"}));
-    EXPECT_EQ(changesSince(*reviewer, start + 1).kinds, Kinds{"custom"});
+    const Feed feed = feedOf(*reviewer, start);
+    EXPECT_EQ(feed.version, onFirst.version);
+    EXPECT_EQ(feed.kinds, (Kinds{"custom", "okglass"}));
+    EXPECT_EQ(feed.pending, (json{{"custom", 1}, {"okglass", 1}}));
+    EXPECT_EQ(feedOf(*reviewer, between).kinds, Kinds{"custom"});
   }
 }
 

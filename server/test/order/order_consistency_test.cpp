@@ -62,7 +62,8 @@ class Consistency {
       if (choice == 1) {
         json row = rowIn(owner, order.id);
         if (row.is_null()) continue;
-        const std::string name = randomName();
+        // Now and then the name stays: the history then names no change of it.
+        const std::string name = pick(4) == 0 ? order.customerName : randomName();
         row["customerName"] = name;
         if (kind_ == "custom") row["productName"] = randomName();
         const bool done = owner.put("order/" + kind_ + "/edit", row).code() == 0;
@@ -88,12 +89,12 @@ class Consistency {
         if (done && other != order.id) exported.emplace_back(other, "exported");
         expectEvents(exported, "export");
       } else if (choice == 4) {
-        // Another day and time: the day tally moves the order, the list keys follow.
+        // Another day and time, set in the database as no operation can: the day tally moves the
+        // order, the list keys follow.
         const std::string time = kDays[static_cast<std::size_t>(pick(kDays.size()))] +
                                  (pick(2) == 0 ? " 00:00:00" : " 13:30:00");
         server_.db().execute("UPDATE " + kind_ + "_order SET create_time = ? WHERE id = ?",
                              {time, order.id});
-        expectEvents({}, "move in time");
       } else if (kind_ == "tiantong") {
         const bool done = owner.del("order/tiantong/delete", {{"ids", {order.id}}}).code() == 0;
         expectEvents(done ? Events{{order.id, "deleted"}} : Events{}, "delete");

@@ -73,6 +73,10 @@ std::vector<std::string> feedKinds(Client& client, const json& since) {
   return answer.data().at("kinds").get<std::vector<std::string>>();
 }
 
+json feedShipped(Client& client, const json& since) {
+  return client.get("order/changes", {{"since", since}}).data().at("shipped");
+}
+
 json feedVersion(Client& client) {
   return client.get("order/changes", {{"since", 0}}).data().at("version");
 }
@@ -90,9 +94,17 @@ TEST(Shipments, ReviewerShipsCorrectsAndTheStoreReceivesEachKind) {
     EXPECT_TRUE(rowOf(store, kind, id).at("shipment").is_null()) << kind;
 
     json seen = feedVersion(store);
+    const json reviewerSeen = feedVersion(reviewer);
     const auto shipped = reviewer.put("order/" + kind + "/ship", {{"items", {item(number)}}});
     ASSERT_EQ(shipped.code(), 0) << kind << " " << shipped.message();
     EXPECT_EQ(feedKinds(store, seen), std::vector<std::string>{kind});
+    // The store hears of the shipment from the feed; the reviewer, who recorded it, does not.
+    EXPECT_EQ(
+        feedShipped(store, seen),
+        json::array(
+            {{{"kind", kind}, {"id", id}, {"orderId", number}, {"reason", "顺丰 SF1234567890"}}}))
+        << kind;
+    EXPECT_EQ(feedShipped(reviewer, reviewerSeen), json::array()) << kind;
     json row = rowOf(store, kind, id);
     EXPECT_EQ(row.at("shipment"), json({{"courier", "顺丰"},
                                         {"trackingNo", "SF1234567890"},
@@ -117,7 +129,7 @@ TEST(Shipments, ReviewerShipsCorrectsAndTheStoreReceivesEachKind) {
     EXPECT_EQ(otherStore.put("order/" + kind + "/receive", {{"ids", {id}}}).message(),
               "订单不存在。未作任何修改")
         << kind;
-    seen = feedVersion(store);
+    seen = feedVersion(reviewer);
     ASSERT_EQ(store.put("order/" + kind + "/receive", {{"ids", {id, id}}}).code(), 0) << kind;
     EXPECT_EQ(feedKinds(reviewer, seen), std::vector<std::string>{kind});
     row = rowOf(store, kind, id);

@@ -1,5 +1,6 @@
 #include "order/shared/order_events.hpp"
 
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "order/shared/status_machine.hpp"
@@ -41,17 +42,30 @@ void textOrNull(util::JsonText& out, const db::Row& row, std::string_view column
   }
 }
 
-// Takes the next number of the change clock and makes it the version of the order's department
-// and kind. Taking the clock row holds it until the commit, so changes commit in version order.
-void bumpChange(db::Connection& db, OrderKind kind, std::int64_t orderKey) {
-  db.execute("UPDATE order_change_clock SET version = version + 1 WHERE id = 1");
-  const std::int64_t version = db.scalar("SELECT version FROM order_change_clock WHERE id = 1");
-  const std::int64_t deptId = db.scalar(
-      "SELECT dept_id FROM " + std::string(kindTable(kind)) + " WHERE id = ?", {orderKey});
+// Raises the feed counter of a department and kind by one and returns it. The row stays taken
+// until the commit, so this department and kind's changes commit in counter order: a change not
+// yet committed when a client read counter V commits above V (see the server README).
+std::int64_t raiseFeed(db::Connection& db, OrderKind kind, std::int64_t deptId) {
+  const db::Rows rows = db.query(
+      "INSERT INTO order_change (dept_id, kind, version) VALUES (?, ?, 1) "
+      "ON CONFLICT (dept_id, kind) DO UPDATE SET version = order_change.version + 1 "
+      "RETURNING version",
+      {deptId, kindName(kind)});
+  return rows.at(0).i64("version");
+}
+
+void insertEvent(db::Connection& db, OrderKind kind, std::int64_t orderKey, std::int64_t deptId,
+                 std::int64_t feedVersion, const Actor& by, const std::string& time,
+                 const OrderEvent& event) {
   db.execute(
-      "INSERT INTO order_change (dept_id, kind, version) VALUES (?, ?, ?) "
-      "ON CONFLICT (dept_id, kind) DO UPDATE SET version = excluded.version",
-      {deptId, kindName(kind), version});
+      "INSERT INTO order_event (kind, order_key, event_time, action, status, user_id, user_name, "
+      "nick_name, dept_id, dept_name, reason, from_key, from_order_id, changes, order_dept_id, "
+      "feed_version) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      {kindName(kind), orderKey, time, event.action, event.status, by.userId, by.userName,
+       by.nickName, by.deptId, by.deptName,
+       event.reason.empty() ? std::optional<std::string>() : event.reason, event.fromKey,
+       event.fromOrderId.empty() ? std::optional<std::string>() : event.fromOrderId, event.changes,
+       deptId, feedVersion});
 }
 
 }  // namespace
@@ -72,16 +86,27 @@ std::string_view moveEvent(std::string_view target) {
 
 void recordEvent(db::Connection& db, OrderKind kind, std::int64_t orderKey, const Actor& by,
                  const std::string& time, const OrderEvent& event) {
-  db.execute(
-      "INSERT INTO order_event (kind, order_key, event_time, action, status, user_id, user_name, "
-      "nick_name, dept_id, dept_name, reason, from_key, from_order_id, changes) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      {kindName(kind), orderKey, time, event.action, event.status, by.userId, by.userName,
-       by.nickName, by.deptId, by.deptName,
-       event.reason.empty() ? std::optional<std::string>() : event.reason, event.fromKey,
-       event.fromOrderId.empty() ? std::optional<std::string>() : event.fromOrderId,
-       event.changes});
-  bumpChange(db, kind, orderKey);
+  const KeyedEvent one{orderKey, event};
+  recordEvents(db, kind, by, time, std::span<const KeyedEvent>(&one, 1));
+}
+
+void recordEvents(db::Connection& db, OrderKind kind, const Actor& by, const std::string& time,
+                  std::span<const KeyedEvent> events) {
+  if (events.empty()) return;
+  const std::string table(kindTable(kind));
+  std::map<std::int64_t, std::int64_t> deptOf;
+  for (const KeyedEvent& keyed : events) {
+    if (deptOf.contains(keyed.orderKey)) continue;
+    deptOf[keyed.orderKey] =
+        db.scalar("SELECT dept_id FROM " + table + " WHERE id = ?", {keyed.orderKey});
+  }
+  std::map<std::int64_t, std::int64_t> versionOf;  // per department, in department order
+  for (const auto& [key, dept] : deptOf) versionOf.emplace(dept, 0);
+  for (auto& [dept, version] : versionOf) version = raiseFeed(db, kind, dept);
+  for (const KeyedEvent& keyed : events) {
+    const std::int64_t dept = deptOf.at(keyed.orderKey);
+    insertEvent(db, kind, keyed.orderKey, dept, versionOf.at(dept), by, time, keyed.event);
+  }
 }
 
 std::string changedFields(std::span<const FieldSpec> fields, const db::Row& before,

@@ -63,10 +63,22 @@ struct OrderEvent {
 };
 
 // Writes the event in the caller's transaction, so that it commits with its change or not at all,
-// and bumps the change version of the order's department and kind with it (the feed of
-// order/changes).
+// and raises the feed counter of the order's department and kind with it (the feed of
+// order/changes). Call it after the operation's other writes: the counter's row is the one row
+// writers of a department and kind share, taken last and held until the commit.
 void recordEvent(db::Connection& db, OrderKind kind, std::int64_t orderKey, const Actor& by,
                  const std::string& time, const OrderEvent& event);
+
+// One event of an operation on several orders.
+struct KeyedEvent {
+  std::int64_t orderKey = 0;
+  OrderEvent event;
+};
+// The same for the events of one operation on several orders of one kind: the feed counters of
+// their departments are raised once each, in department order, so that two such operations
+// never take them in opposite orders.
+void recordEvents(db::Connection& db, OrderKind kind, const Actor& by, const std::string& time,
+                  std::span<const KeyedEvent> events);
 
 // The JSON array of the fields whose values differ between the stored `before` row and `after`,
 // in field order: {field, old, new} with the record's JSON keys and the values the list gives,

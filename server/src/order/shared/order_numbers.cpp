@@ -25,14 +25,19 @@ std::string_view prefixOf(OrderKind kind) {
 }  // namespace
 
 std::string issueOrderNumber(db::Connection& db, OrderKind kind, std::int64_t deptId) {
-  // The UPDATE locks the counter row (PostgreSQL) or the database (SQLite) until the caller's
-  // transaction ends, so the value read back is this transaction's own.
-  if (db.execute("UPDATE order_number_counter SET value = value + 1 WHERE kind = ?",
-                 {kindName(kind)}) != 1) {
-    throw std::runtime_error("order number counter missing");
+  // PostgreSQL: the kind's sequence, which holds no lock, so stores asking at once never wait
+  // for each other. SQLite: the UPDATE takes the database until the caller's transaction ends,
+  // so the value read back is this transaction's own.
+  std::int64_t sequence = 0;
+  if (db.engine() == db::Engine::postgresql) {
+    sequence = db.scalar("SELECT nextval('order_number_" + std::string(kindName(kind)) + "')");
+  } else {
+    if (db.execute("UPDATE order_number_counter SET value = value + 1 WHERE kind = ?",
+                   {kindName(kind)}) != 1) {
+      throw std::runtime_error("order number counter missing");
+    }
+    sequence = db.scalar("SELECT value FROM order_number_counter WHERE kind = ?", {kindName(kind)});
   }
-  const std::int64_t sequence =
-      db.scalar("SELECT value FROM order_number_counter WHERE kind = ?", {kindName(kind)});
   const std::string now = util::now_text();  // "YYYY-MM-DD HH:MM:SS"
   char digits[32];
   std::snprintf(digits, sizeof digits, "%0*lld", static_cast<int>(kMinSequenceLength),

@@ -42,11 +42,23 @@ ScopeCondition scopeOf(const auth::Principal& user) {
   return {"dept_id = ?", {user.dept_id}};
 }
 
+// How writers meet. Every operation that changes orders first takes the rows of its orders, in
+// key order, before anything else (PostgreSQL row locks; SQLite has one writer at a time): two
+// writers of one order are served one after the other, each reading the order as the other left
+// it. Then come the rows the order's statement keeps (tallies, one upsert in key order per
+// statement; name pieces, the order's own), and last the feed counter of the order's department
+// and kind (recordEvents). Every writer takes its rows in this one order, so none waits for a
+// row held by a writer that waits for one of its own; writers of different departments share
+// no row at all.
+std::string_view lockClause(const db::Connection& db) {
+  return db.engine() == db::Engine::postgresql ? " FOR UPDATE" : "";
+}
+
 // The `columns` of the order with this key as the caller may see it: in its data scope and not
-// deleted.
+// deleted; with `lock`, its row is taken until the commit.
 std::optional<db::Row> findVisible(db::Connection& db, const KindSpec& spec,
                                    const auth::Principal& user, std::int64_t id,
-                                   const std::string& columns) {
+                                   const std::string& columns, bool lock = false) {
   const ScopeCondition scope = scopeOf(user);
   db::Params params{id};
   std::string sql =
@@ -55,6 +67,7 @@ std::optional<db::Row> findVisible(db::Connection& db, const KindSpec& spec,
     sql += " AND " + scope.sql;
     params.insert(params.end(), scope.params.begin(), scope.params.end());
   }
+  if (lock) sql += lockClause(db);
   return db.query_one(sql, params);
 }
 
@@ -64,6 +77,35 @@ db::Row loadVisible(db::Connection& db, const KindSpec& spec, const auth::Princi
   auto row = findVisible(db, spec, user, id, selectColumns(spec));
   if (!row) throw Refusal(kNotFound);
   return std::move(*row);
+}
+
+// The order to change, its row taken first: what the change writes (the name pieces, the
+// history's old values) comes from the order as it is now, not as a concurrent writer found it.
+db::Row loadForWrite(db::Connection& db, const KindSpec& spec, const auth::Principal& user,
+                     std::int64_t id) {
+  auto row = findVisible(db, spec, user, id, selectColumns(spec), true);
+  if (!row) throw Refusal(kNotFound);
+  return std::move(*row);
+}
+
+// Takes the rows of the named orders the caller may see, in key order, before an operation on
+// several of them reads and writes them.
+void lockOrders(db::Connection& db, const KindSpec& spec, const auth::Principal& user,
+                const std::vector<std::int64_t>& ids) {
+  if (ids.empty() || db.engine() != db::Engine::postgresql) return;
+  const ScopeCondition scope = scopeOf(user);
+  db::Params params;
+  std::string marks;
+  for (const std::int64_t id : ids) {
+    marks += marks.empty() ? "?" : ", ?";
+    params.emplace_back(id);
+  }
+  std::string sql = "SELECT id FROM " + table(spec) + " WHERE id IN (" + marks + ")";
+  if (!scope.sql.empty()) {
+    sql += " AND " + scope.sql;
+    params.insert(params.end(), scope.params.begin(), scope.params.end());
+  }
+  db.query(sql + " ORDER BY id" + std::string(lockClause(db)), params);
 }
 
 std::vector<std::string_view> actionsOn(const db::Row& row, const OrderRights& rights) {
@@ -378,7 +420,7 @@ std::int64_t insertOrder(db::Connection& db, const KindSpec& spec, const RecordV
 
 http::Reply editOrder(http::Context& ctx, const KindSpec& spec) {
   const auth::Principal& user = ctx.user();
-  const db::Row row = loadVisible(ctx.db, spec, user, ctx.integer("id"));
+  const db::Row row = loadForWrite(ctx.db, spec, user, ctx.integer("id"));
   if (!hasAction(actionsOn(row, rightsOf(user, spec.kind)), action::kUpdate)) {
     throw Refusal("当前不能修改此订单");
   }
@@ -422,7 +464,7 @@ http::Reply editOrder(http::Context& ctx, const KindSpec& spec) {
 
 http::Reply setOrderStatus(http::Context& ctx, const KindSpec& spec) {
   const auth::Principal& user = ctx.user();
-  const db::Row row = loadVisible(ctx.db, spec, user, ctx.integer("id"));
+  const db::Row row = loadForWrite(ctx.db, spec, user, ctx.integer("id"));
   const std::string target = ctx.text("status");
   const auto action = actionForTarget(target);
   if (!action) throw Refusal("订单状态「" + target + "」只能由服务器设置");
@@ -441,9 +483,11 @@ http::Reply exportOrders(http::Context& ctx, const KindSpec& spec) {
   if (ids.size() > static_cast<std::size_t>(kMaxPageSize)) {
     throw Refusal("一次最多导出 " + std::to_string(kMaxPageSize) + " 个订单");
   }
-  const std::string now = util::now_text();
-  const Actor by = actorOf(user);
+  lockOrders(ctx.db, spec, user, ids);
   std::unordered_set<std::int64_t> done;
+  std::vector<KeyedEvent> events;
+  db::Params keys;
+  std::string marks;
   for (std::int64_t id : ids) {
     // An order named twice is exported once.
     if (!done.insert(id).second) continue;
@@ -451,20 +495,36 @@ http::Reply exportOrders(http::Context& ctx, const KindSpec& spec) {
     if (row.i64("exported") == 0 && row.str("status") != "confirmed") {
       throw Refusal("订单 " + row.str("order_id") + " 尚未确认，不能导出");
     }
-    // The first export starts the wait for the maker's shipment.
-    ctx.db.execute("UPDATE " + table(spec) +
-                       " SET exported = 1, ship_since = COALESCE(ship_since, ?), modify_time = ? "
-                       "WHERE id = ?",
-                   {now, now, id});
-    recordEvent(ctx.db, spec.kind, id, by, now, {event::kExported, row.str("status")});
+    events.push_back({id, {event::kExported, row.str("status")}});
+    keys.emplace_back(id);
+    marks += marks.empty() ? "?" : ", ?";
   }
+  if (events.empty()) return http::ok(nullptr, "订单已标记为已导出");
+  // One statement for all of them, so that the tallies are taken in one order.
+  const std::string now = util::now_text();
+  db::Params params{now, now};
+  params.insert(params.end(), keys.begin(), keys.end());
+  // The first export starts the wait for the maker's shipment.
+  ctx.db.execute("UPDATE " + table(spec) +
+                     " SET exported = 1, ship_since = COALESCE(ship_since, ?), modify_time = ? "
+                     "WHERE id IN (" +
+                     marks + ")",
+                 params);
+  recordEvents(ctx.db, spec.kind, actorOf(user), now, events);
   return http::ok(nullptr, "订单已标记为已导出");
 }
 
 http::Reply deleteOrders(http::Context& ctx, const KindSpec& spec) {
   const auth::Principal& user = ctx.user();
   const OrderRights rights = rightsOf(user, spec.kind);
-  for (std::int64_t id : ctx.ids("ids")) {
+  const std::vector<std::int64_t> ids = ctx.ids("ids");
+  lockOrders(ctx.db, spec, user, ids);
+  std::unordered_set<std::int64_t> done;
+  std::vector<KeyedEvent> events;
+  db::Params keys;
+  std::string marks;
+  for (std::int64_t id : ids) {
+    if (!done.insert(id).second) continue;
     const db::Row row = loadVisible(ctx.db, spec, user, id);
     if (!hasAction(actionsOn(row, rights), action::kDelete)) {
       if (auto refusal = refuseMove(spec.kind, row.str("status"), "deleted")) {
@@ -472,8 +532,22 @@ http::Reply deleteOrders(http::Context& ctx, const KindSpec& spec) {
       }
       throw Refusal("没有权限删除订单 " + row.str("order_id"), http::kForbidden);
     }
-    moveOrder(ctx.db, spec.kind, row, status::kDeleted, "", actorOf(user), event::kDeleted);
+    events.push_back({id, {event::kDeleted, std::string(status::kDeleted)}});
+    keys.emplace_back(id);
+    marks += marks.empty() ? "?" : ", ?";
   }
+  if (events.empty()) return http::ok(nullptr, "订单已删除");
+  // The rows are taken and were read after that: each still has the status the check saw. One
+  // statement for all of them, so that the tallies are taken in one order.
+  const std::string now = util::now_text();
+  db::Params params{std::string(status::kDeleted), now};
+  params.insert(params.end(), keys.begin(), keys.end());
+  const std::int64_t changed =
+      ctx.db.execute("UPDATE " + table(spec) + " SET status = ?, modify_time = ? WHERE id IN (" +
+                         marks + ") AND status <> 'deleted'",
+                     params);
+  if (changed != static_cast<std::int64_t>(events.size())) throw Refusal(kChangedMeanwhile);
+  recordEvents(ctx.db, spec.kind, actorOf(user), now, events);
   return http::ok(nullptr, "订单已删除");
 }
 

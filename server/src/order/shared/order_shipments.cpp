@@ -356,7 +356,7 @@ http::Reply shipOrders(http::Context& ctx, OrderKind kind) {
   });
   const Actor by = actorOf(user);
   const std::string who = recorder(user);
-  std::vector<std::pair<std::int64_t, OrderEvent>> events;
+  std::vector<KeyedEvent> events;
   events.reserve(lines.size());
   for (const ShipItem* item : byKey) {
     const ShipItem& line = *item;
@@ -371,8 +371,7 @@ http::Reply shipOrders(http::Context& ctx, OrderKind kind) {
     if (changed == 0) throw Refusal("订单 " + line.orderId + " 已被他人修改，请刷新后重试");
     const std::string summary = line.courier + " " + line.trackingNo;
     if (state == ship::kNotShipped) {
-      events.emplace_back(order.i64("id"),
-                          OrderEvent{event::kShipped, order.str("status"), summary});
+      events.push_back({order.i64("id"), {event::kShipped, order.str("status"), summary}});
       continue;
     }
     OrderEvent corrected{event::kShipmentCorrected, order.str("status"), summary};
@@ -387,9 +386,9 @@ http::Reply shipOrders(http::Context& ctx, OrderKind kind) {
       changes.push_back(shipmentChange("shippedDate", order.str("shipped_date"), line.shippedDate));
     }
     corrected.changes = changes.dump();
-    events.emplace_back(order.i64("id"), std::move(corrected));
+    events.push_back({order.i64("id"), std::move(corrected)});
   }
-  for (const auto& [key, recorded] : events) recordEvent(ctx.db, kind, key, by, now, recorded);
+  recordEvents(ctx.db, kind, by, now, events);
   return http::ok(json{{"shipped", lines.size()}},
                   "已登记 " + std::to_string(lines.size()) + " 个订单的发货");
 }
@@ -442,10 +441,12 @@ http::Reply receiveOrders(http::Context& ctx, OrderKind kind) {
       throw Refusal("订单 " + order->str("order_id") + " 已被他人修改，请刷新后重试");
     }
   }
-  const Actor by = actorOf(user);
+  std::vector<KeyedEvent> events;
+  events.reserve(receiving.size());
   for (const db::Row* order : receiving) {
-    recordEvent(ctx.db, kind, order->i64("id"), by, now, {event::kReceived, order->str("status")});
+    events.push_back({order->i64("id"), {event::kReceived, order->str("status")}});
   }
+  recordEvents(ctx.db, kind, actorOf(user), now, events);
   return http::ok(nullptr, "已确认收货");
 }
 

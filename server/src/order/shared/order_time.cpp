@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "util/clock.hpp"
+
 namespace lanxi::order {
 namespace {
 
@@ -58,8 +60,7 @@ std::optional<FilterTime> parseFilterTime(std::string_view text) {
   tm.tm_min = minute;
   tm.tm_sec = second;
   if (utc) {
-    const std::time_t when = timegm(&tm);
-    localtime_r(&when, &tm);
+    tm = util::local_time(timegm(&tm));
   } else {
     timegm(&tm);  // normalises the fields; a day past the month's end shows as a change
     if (tm.tm_mday != day) return std::nullopt;

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <thread>
 
+#include "util/clock.hpp"
+
 namespace lanxi::system::monitor {
 namespace {
 
@@ -58,14 +60,6 @@ std::string primary_ipv4() {
   }
   freeifaddrs(list);
   return found.empty() ? "127.0.0.1" : found;
-}
-
-std::string format_local_time(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
 }
 
 // Start of this process: boot time (/proc/stat btime) plus the start tick in /proc/self/stat.
@@ -209,7 +203,7 @@ ServerStatus read_server_status() {
   status.runtimeVersion =
       "C++" + std::to_string(__cplusplus / 100 % 100) + " (" + std::string(__VERSION__) + ")";
   const std::time_t started = process_start_time();
-  status.startTime = format_local_time(started);
+  status.startTime = util::time_text(started);
   status.runSeconds = std::max<std::int64_t>(0, std::time(nullptr) - started);
   status.cpuNum = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
   status.cpuUsed = current_cpu_percent();
