@@ -132,7 +132,7 @@ def order_scenarios():
             "overdue": "%s%s < '%s' UNION ALL %sship_state < 2 AND ship_state = 1 AND "
                        "ship_since < '%s'" % (
                 listed, for_maker, ship_cut, listed, receive_cut),
-            "shipped": listed + "ship_state < 2 AND ship_state = 1",
+            "shipped": listed + "ship_state = 1",
             "unshipped": "%s%s >= ''" % (listed, for_maker),
         }
 

@@ -217,7 +217,9 @@ std::variant<Condition, std::string> shipStateFilter(OrderKind kind, std::string
     return Condition{sql, {}, {}, matches + sql, {}};
   }
   if (state == "shipped") {
-    return Condition{"ship_state = 1", {}, {}, matches + "ship_state < 2 AND ship_state = 1", {}};
+    // Alone, the state is one range of either index (SQLite would read `ship_state < 2` as a
+    // range of the other, past every order waiting for the maker).
+    return Condition{"ship_state = 1", {}, {}, matches + "ship_state = 1", {}};
   }
   if (state == "received") return Condition{"ship_state = 2", {}};
   if (state == "overdue") {
