@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs the server tests on SQLite and on a throwaway PostgreSQL cluster started here and removed
 # at the end, then searches the servers' standard error of both runs (their request lines and
-# messages) for every secret the tests used, checks the Prometheus scrape job and alert rules
-# of the operator's guide with promtool, then the request path's fuzz target, built with
-# clang and libFuzzer in its own build folder and run for a bounded time. Build first
+# messages) for every secret the tests used, runs two instances on that PostgreSQL behind Debian's
+# HAProxy (test/balancer/), checks the Prometheus scrape job and alert rules
+# of the operator's guide with promtool, then the fuzz targets (the request path, and a whole
+# connection), built with clang and libFuzzer in their own build folder and each run for a
+# bounded time. Build first
 # (scripts/build.sh, or set LANXI_BUILD_DIR to another build directory).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -65,6 +67,13 @@ echo "server tests on PostgreSQL (port $port)"
 run_tests postgresql LANXI_TEST_PG_URL="postgresql://lanxi@127.0.0.1:$port/lanxi_test" \
   LANXI_TEST_PG_CONTROL="$cluster/pg.sh"
 
+echo "two instances on one PostgreSQL behind HAProxy"
+for mode in proxy xff; do
+  as_pg "$pg_bin/createdb" -h 127.0.0.1 -p "$port" -U lanxi "lanxi_balancer_$mode"
+done
+"$root/server/test/balancer/run.sh" "$build/bin/lanxi-order-server" \
+  "postgresql://lanxi@127.0.0.1:$port/lanxi_balancer_"
+
 echo "searching the servers' logs for the tests' secrets"
 /usr/bin/python3 "$root/server/test/secrets_scan.py" --self-test
 /usr/bin/python3 "$root/server/test/secrets_scan.py" "$LANXI_TEST_SECRETS" "$cluster"/server-*.log
@@ -74,16 +83,24 @@ promtool check config --syntax-only "$root/server/deploy/prometheus/prometheus.y
 promtool check rules "$root/server/deploy/prometheus/lanxi-alerts.yml" >/dev/null
 promtool test rules "$root/server/test/ops/alerts_test.yml"
 
-echo "fuzzing the request path"
+echo "fuzzing the request path and a whole connection"
 fuzz_build="$build/server-fuzz"
 cmake -S "$root/server/fuzz" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$fuzz_build" -- -j2 >/dev/null
-# A copy of the seed corpus, so the run's findings don't land in the repository.
-cp -r "$root/server/fuzz/corpus" "$cluster/corpus"
-"$fuzz_build/request_fuzz" -max_total_time=20 -timeout=10 -print_final_stats=1 \
-  "$cluster/corpus" 2>"$cluster/fuzz.log" || {
-  tail -n 40 "$cluster/fuzz.log" >&2
-  exit 1
+# fuzz TARGET CORPUS SECONDS [OPTION…]: runs on a copy of the seed corpus, so the run's findings
+# don't land in the repository.
+fuzz() {
+  cp -r "$root/server/fuzz/$2" "$cluster/$2"
+  "$fuzz_build/$1" -max_total_time="$3" -timeout=10 -print_final_stats=1 "${@:4}" \
+    "$cluster/$2" 2>"$cluster/$1.log" || {
+    tail -n 40 "$cluster/$1.log" >&2
+    exit 1
+  }
+  echo "$1: $(grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$cluster/$1.log" | tr '\n' ' ')"
 }
-grep -E '^stat::number_of_executed_units' "$cluster/fuzz.log"
+fuzz request_fuzz corpus 20
+# Inputs up to 256 KiB within 256 MiB of memory (AddressSanitizer's quarantine kept small, so the
+# limit measures what the connection holds).
+ASAN_OPTIONS=quarantine_size_mb=16 fuzz connection_fuzz connection_corpus 30 -rss_limit_mb=256 \
+  -max_len=262144

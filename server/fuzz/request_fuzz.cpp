@@ -1,5 +1,5 @@
 // Fuzz target over what the server does with a request before an operation runs: reading it off
-// the wire (Beast's parser with the capped body, fed in two pieces), decoding the path and query,
+// the wire (the request reader, fed in two pieces), decoding the path and query,
 // reading a multipart form, parsing and checking the JSON body, and the operation log's masked,
 // UTF-8-safe copies of both. Input: the bytes of one HTTP request.
 #include <boost/asio/buffer.hpp>
@@ -26,30 +26,25 @@ constexpr std::size_t kBodyLimit = 64 * 1024;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  lanxi::http::RequestParser parser;
-  lanxi::http::prepare(parser, 16 * 1024);
+  lanxi::http::RequestReader reader;
+  reader.begin(16 * 1024, nullptr);
   lanxi::http::Request req;
-  // Two pieces, as a request arrives in more than one read; what the parser leaves waits for
-  // the next piece. The body's limit is set once the head is read, as the connections do.
-  std::string pending;
-  bool head_read = false;
+  // Two pieces, as a request arrives in more than one read; what the reader leaves waits for
+  // the next piece. The body's limit is set once the head is read, as the sessions do.
+  boost::beast::flat_buffer buffer;
+  lanxi::http::Read read = lanxi::http::Read::more;
   for (const std::string_view piece : {input.substr(0, size / 2), input.substr(size / 2)}) {
-    pending.append(piece);
-    while (!parser.is_done()) {
-      boost::system::error_code ec;
-      const std::size_t used = parser.put(boost::asio::buffer(pending), ec);
-      pending.erase(0, used);
-      if (ec == boost::beast::http::error::need_more) break;
-      if (ec) return 0;
-      if (!head_read && parser.is_header_done()) {
-        head_read = true;
-        lanxi::http::head_of(parser.get(), req);
-        lanxi::http::set_body_limit(parser, kBodyLimit);
-      }
-      if (used == 0) break;
+    const auto room = buffer.prepare(piece.size());
+    boost::asio::buffer_copy(room, boost::asio::buffer(piece.data(), piece.size()));
+    buffer.commit(piece.size());
+    while ((read = reader.feed(buffer)) == lanxi::http::Read::head) {
+      lanxi::http::head_of(reader.parser().get(), req);
+      reader.set_body_limit(kBodyLimit);
     }
+    if (read != lanxi::http::Read::more) break;
   }
-  if (!parser.is_done()) return 0;
+  if (read != lanxi::http::Read::done) return 0;
+  auto& parser = reader.parser();
   auto& body_value = parser.get().body();
   require(body_value.data.size() <= kBodyLimit);
   require(!body_value.too_large || body_value.data.empty());

@@ -59,9 +59,15 @@ function focused(): Promise<Focused> {
 /** Picks an option of the focused select by its text with the arrow keys and Enter. */
 async function pickWithArrows(text: string) {
   await page.keyboard.press('ArrowDown');
-  const hovered = page.locator('.el-select-dropdown__item.is-hovering').filter({ visible: true });
+  // Read in one step: the hovered option can move on between a count and a read of its text.
+  const hoveredText = () =>
+    page.evaluate(() => {
+      const items = document.querySelectorAll<HTMLElement>('.el-select-dropdown__item.is-hovering');
+      const shown = [...items].find((item) => item.checkVisibility());
+      return shown?.innerText.trim() ?? '';
+    });
   for (let i = 0; i < 300; i++) {
-    if ((await hovered.count()) && (await hovered.first().innerText()).trim() === text) {
+    if ((await hoveredText()) === text) {
       await page.keyboard.press('Enter');
       await page.waitForFunction(
         () => document.activeElement?.getAttribute('aria-expanded') !== 'true',

@@ -5,7 +5,9 @@
 # Over HTTP: 10,000 idle kept-alive connections, 1,000 slow-head and 1,000 slow-body connections
 # held at once (flood.py replaces each slow one the server ends); over HTTPS: 1,000 idle and 200
 # slow-head. Meanwhile wrk drives the small signed-in call (a dictionary read) from new clients
-# and prints its latency; flood.py then prints how long the server let each slow connection
+# and prints its latency, then first_answer.py times a new connection's first answer (connect,
+# request, answer: FIRST_ANSWERS of them, one after another), which wrk's kept-alive clients
+# do not show; flood.py then prints how long the server let each slow connection
 # live and what it answered. Last, with no flood, the small call's throughput with 16 clients
 # and the server's CPU time per request (from /proc/<pid>/stat around the run).
 # Settings (environment): SECONDS_PER_RUN (10), IDLE (10000), SLOW_HEAD (1000), SLOW_BODY (1000),
@@ -70,6 +72,9 @@ flood() {  # flood <name> <idle> <slow-head> <slow-body> [--tls]
   sleep 12
   echo "-- the small call from 4 new clients while the flood is held:"
   small_call 4 1 | grep -E 'Latency|50%|99%|Requests/sec|Non-2xx|Socket errors'
+  echo "-- a new connection's first answer (connect, request, answer) while the flood is held:"
+  python3 "$here/first_answer.py" --port "$port" --token "$token" --count "${FIRST_ANSWERS:-200}" \
+    ${5:-}
   echo "-- resident after: $(awk '/VmRSS/ {print $2, $3}' "/proc/$server_pid/status")"
   kill "$flood_pid"
   wait "$flood_pid" 2>/dev/null || true

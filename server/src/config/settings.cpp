@@ -1,7 +1,11 @@
 #include "config/settings.hpp"
 
+#include <sched.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -63,6 +67,12 @@ const std::map<std::string, Setter>& setters() {
         if (!item.empty()) s.allow_origins.push_back(item);
       }
     };
+    t["trusted_proxies"] = [](Settings& s, const std::string& v) {
+      std::stringstream in(v);
+      for (std::string item; std::getline(in, item, ',');) {
+        if (!item.empty()) s.trusted_proxies.push_back(item);
+      }
+    };
     t["test_hooks"] = [](Settings& s, const std::string& v) {
       s.test_hooks = parse_bool("test_hooks", v);
     };
@@ -92,6 +102,8 @@ const std::map<std::string, Setter>& setters() {
     number("head_timeout_seconds", &Settings::head_timeout_seconds);
     number("body_min_bytes_per_second", &Settings::body_min_bytes_per_second);
     number("body_grace_seconds", &Settings::body_grace_seconds);
+    number("body_read_gap_seconds", &Settings::body_read_gap_seconds);
+    number("body_buffer_bytes", &Settings::body_buffer_bytes);
     number("tls_handshake_timeout_seconds", &Settings::tls_handshake_timeout_seconds);
     number("keep_alive_idle_seconds", &Settings::keep_alive_idle_seconds);
     number("connections_per_address", &Settings::connections_per_address);
@@ -141,7 +153,7 @@ void apply_json(Settings& s, const std::string& json_text) {
   }
   if (!doc.is_object()) throw std::invalid_argument("configuration file must hold a JSON object");
   for (auto& [key, value] : doc.items()) {
-    if (key == "allow_origin" && value.is_array()) {
+    if ((key == "allow_origin" || key == "trusted_proxies") && value.is_array()) {
       for (auto& item : value) set(s, key, item.is_string() ? item.get<std::string>() : "");
     } else if (value.is_string()) {
       set(s, key, value.get<std::string>());
@@ -218,6 +230,7 @@ void validate(const Settings& s) {
        {std::pair{"head_timeout_seconds", s.head_timeout_seconds},
         {"body_min_bytes_per_second", s.body_min_bytes_per_second},
         {"body_grace_seconds", s.body_grace_seconds},
+        {"body_read_gap_seconds", s.body_read_gap_seconds},
         {"tls_handshake_timeout_seconds", s.tls_handshake_timeout_seconds},
         {"keep_alive_idle_seconds", s.keep_alive_idle_seconds},
         {"connections_per_address", s.connections_per_address},
@@ -251,12 +264,89 @@ std::size_t Settings::connection_count() const {
   // SQLite works on this machine's processors; a PostgreSQL request mostly waits for its
   // database's answers, and that database has processors of its own.
   if (!database_url().starts_with("sqlite:")) return most;
-  return std::min<std::size_t>(2 * std::max(1U, std::thread::hardware_concurrency()), most);
+  return std::min<std::size_t>(2 * processor_count(), most);
 }
 
 int Settings::event_threads() const {
   if (io_threads > 0) return io_threads;
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1U, 4U));
+  return static_cast<int>(std::clamp(processor_count(), 1U, 4U));
+}
+
+std::size_t Settings::body_budget() const {
+  if (body_buffer_bytes > 0) return static_cast<std::size_t>(body_buffer_bytes);
+  constexpr std::size_t kMost = 256 * 1024 * 1024;
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page <= 0) return kMost;
+  return std::min(kMost, static_cast<std::size_t>(pages) * static_cast<std::size_t>(page) / 8);
+}
+
+namespace {
+
+// The quota in processors (rounded up) of `quota` microseconds per `period`; 0 for none.
+unsigned quota_processors(std::int64_t quota, std::int64_t period) {
+  if (quota <= 0 || period <= 0) return 0;
+  return static_cast<unsigned>((quota + period - 1) / period);
+}
+
+// The tightest CPU quota of this process's cgroup and those above it, in processors rounded up;
+// 0 when none is set. cgroup v2 keeps it in cpu.max ("max" for none), v1 in the cpu
+// controller's cpu.cfs_quota_us (-1 for none) and cpu.cfs_period_us.
+unsigned cgroup_quota() {
+  std::ifstream self("/proc/self/cgroup");
+  std::string v2, v1, v1_root;
+  for (std::string line; std::getline(self, line);) {
+    const std::size_t first = line.find(':'), second = line.find(':', first + 1);
+    if (first == std::string::npos || second == std::string::npos) continue;
+    const std::string controllers = line.substr(first + 1, second - first - 1);
+    const std::string path = line.substr(second + 1);
+    if (controllers.empty()) v2 = path;
+    std::stringstream names(controllers);
+    for (std::string name; std::getline(names, name, ',');) {
+      if (name == "cpu") {
+        v1 = path;
+        v1_root = "/sys/fs/cgroup/" + controllers;
+      }
+    }
+  }
+  unsigned tightest = 0;
+  const auto take = [&](unsigned count) {
+    if (count > 0 && (tightest == 0 || count < tightest)) tightest = count;
+  };
+  const auto up_from = [](const std::string& path, const auto& look) {
+    for (std::filesystem::path dir = path.empty() ? "/" : path;; dir = dir.parent_path()) {
+      look(dir == "/" ? std::string() : dir.string());
+      if (dir == dir.parent_path() || dir.empty()) break;
+    }
+  };
+  if (!v1.empty()) {
+    up_from(v1, [&](const std::string& dir) {
+      std::int64_t quota = 0, period = 0;
+      std::ifstream(v1_root + dir + "/cpu.cfs_quota_us") >> quota;
+      std::ifstream(v1_root + dir + "/cpu.cfs_period_us") >> period;
+      take(quota_processors(quota, period));
+    });
+  }
+  up_from(v2, [&](const std::string& dir) {
+    std::ifstream in("/sys/fs/cgroup" + dir + "/cpu.max");
+    std::string quota;
+    std::int64_t period = 0;
+    if (in >> quota >> period && quota != "max") {
+      take(quota_processors(std::strtoll(quota.c_str(), nullptr, 10), period));
+    }
+  });
+  return tightest;
+}
+
+}  // namespace
+
+unsigned processor_count() {
+  unsigned count = std::max(1U, std::thread::hardware_concurrency());
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) count = std::max(1, CPU_COUNT(&set));
+  if (const unsigned quota = cgroup_quota(); quota > 0) count = std::min(count, quota);
+  return count;
 }
 
 std::string Settings::database_url() const {

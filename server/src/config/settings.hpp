@@ -11,9 +11,10 @@ namespace lanxi {
 
 struct Settings {
   std::string listen = "127.0.0.1:8900";
-  std::string database;                    // empty: sqlite:<data_dir>/lanxi-order-server.db
-  std::string data_dir;                    // empty: $XDG_DATA_HOME/lanxi-order-server
-  std::vector<std::string> allow_origins;  // lanxi://localhost is always allowed
+  std::string database;                      // empty: sqlite:<data_dir>/lanxi-order-server.db
+  std::string data_dir;                      // empty: $XDG_DATA_HOME/lanxi-order-server
+  std::vector<std::string> allow_origins;    // lanxi://localhost is always allowed
+  std::vector<std::string> trusted_proxies;  // balancers that may name the client (CIDRs)
   bool test_hooks = false;
   std::string tls_cert;
   std::string tls_key;
@@ -49,6 +50,8 @@ struct Settings {
   std::int64_t head_timeout_seconds = 10;  // the whole request head, from its first byte
   std::int64_t body_min_bytes_per_second = 16 * 1024;  // average, after the grace
   std::int64_t body_grace_seconds = 5;
+  std::int64_t body_read_gap_seconds = 10;  // between two reads of a body, once the grace is over
+  std::int64_t body_buffer_bytes = 0;       // request bodies held at once; 0: see body_budget()
   std::int64_t tls_handshake_timeout_seconds = 10;
   std::int64_t keep_alive_idle_seconds = 60;
   std::int64_t connections_per_address = 256;
@@ -68,8 +71,15 @@ struct Settings {
   std::size_t connection_count() const;
   // The event loops: `io_threads`, or the processor count and at most 4.
   int event_threads() const;
+  // The request body bytes the server holds at once: `body_buffer_bytes`, or an eighth of the
+  // memory and at most 256 MiB.
+  std::size_t body_budget() const;
   bool loopback() const;
 };
+
+// The processors this process may run on: its CPU affinity, and the cgroup's CPU quota where one
+// is set (rounded up); at least 1.
+unsigned processor_count();
 
 // Parses the command line (argv without the program name) over file and environment.
 // Returns the subcommand: "" to serve, "seed", "routes", "backup", "restore", "remove-demo" or

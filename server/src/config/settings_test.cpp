@@ -1,6 +1,9 @@
 #include "config/settings.hpp"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -53,9 +56,9 @@ TEST(Settings, BadValuesAreRefused) {
   EXPECT_THROW(apply_json(s, R"({"no_such_setting": 1})"), std::invalid_argument);
   EXPECT_THROW(apply_json(s, "[1]"), std::invalid_argument);
   // A deadline, a rate or a cap of nothing would refuse every connection or none.
-  for (const char* key :
-       {"head_timeout_seconds", "body_min_bytes_per_second", "keep_alive_idle_seconds",
-        "connections_per_address", "connections_max", "stop_drain_seconds"}) {
+  for (const char* key : {"head_timeout_seconds", "body_min_bytes_per_second",
+                          "keep_alive_idle_seconds", "connections_per_address", "connections_max",
+                          "stop_drain_seconds", "body_read_gap_seconds"}) {
     Settings zero;
     apply_json(zero, std::string("{\"") + key + "\": 0}");
     EXPECT_THROW(validate(zero), std::invalid_argument) << key;
@@ -63,7 +66,7 @@ TEST(Settings, BadValuesAreRefused) {
 }
 
 TEST(Settings, DatabaseConnectionsAreBoundedByTheRequestThreads) {
-  const std::size_t automatic = 2 * std::max(1U, std::thread::hardware_concurrency());
+  const std::size_t automatic = 2 * processor_count();
   struct Case {
     std::vector<std::string> args;
     std::size_t connections;
@@ -124,6 +127,44 @@ TEST(Settings, AMetricsTokenIsNoneOrLongEnoughToGuardTheMetrics) {
       EXPECT_THROW(validate(s), std::invalid_argument) << c.token;
     }
   }
+}
+
+}  // namespace
+}  // namespace lanxi
+
+namespace lanxi {
+namespace {
+
+// The processor count of a child process confined to `cpus` processors of this one's.
+int processors_when_confined_to(int cpus) {
+  const pid_t child = fork();
+  if (child == 0) {
+    cpu_set_t allowed, confined;
+    CPU_ZERO(&confined);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cpus; ++cpu) {
+      if (CPU_ISSET(cpu, &allowed)) {
+        CPU_SET(cpu, &confined);
+        ++taken;
+      }
+    }
+    sched_setaffinity(0, sizeof confined, &confined);
+    _exit(static_cast<int>(processor_count()));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Settings, DefaultsCountTheProcessorsThisProcessMayRunOn) {
+  // As under `taskset -c 0`, systemd's CPUAffinity= or a cpuset, whatever the machine has.
+  EXPECT_EQ(processors_when_confined_to(1), 1);
+  cpu_set_t allowed;
+  sched_getaffinity(0, sizeof allowed, &allowed);
+  if (CPU_COUNT(&allowed) >= 2) {
+    EXPECT_EQ(processors_when_confined_to(2), 2);
+  }
+  EXPECT_LE(processor_count(), static_cast<unsigned>(CPU_COUNT(&allowed)));
 }
 
 }  // namespace

@@ -111,6 +111,9 @@ class Connection {
   virtual void execute_script(std::string_view sql) = 0;
   // False once the connection is unusable; the pool then drops it.
   virtual bool healthy() const { return true; }
+  // Asks the statement running on this connection to stop (callable from another thread): it
+  // then fails, and the transaction it is in rolls back.
+  virtual void cancel() {}
 
   std::optional<Row> query_one(std::string_view sql, const Params& params = {});
   // First column of the first row as an integer; `fallback` when there is no row or it is NULL.

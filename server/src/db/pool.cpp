@@ -13,6 +13,7 @@ Pool::Lease Pool::acquire() {
     if (!idle_.empty()) {
       auto connection = std::move(idle_.back());
       idle_.pop_back();
+      leased_.insert(connection.get());
       return Lease(*this, std::move(connection));
     }
     if (open_ < size_) {
@@ -24,14 +25,20 @@ Pool::Lease Pool::acquire() {
   Waiter waiter;
   waiters_.push_back(&waiter);
   waiter.woken.wait(lock, [&] { return waiter.handed || waiter.mayOpen; });
-  if (waiter.handed) return Lease(*this, std::move(waiter.handed));
+  if (waiter.handed) {
+    leased_.insert(waiter.handed.get());
+    return Lease(*this, std::move(waiter.handed));
+  }
   lock.unlock();
   return openCounted();
 }
 
 Pool::Lease Pool::openCounted() {
   try {
-    return Lease(*this, open(url_));
+    auto connection = open(url_);
+    std::lock_guard lock(mutex_);
+    leased_.insert(connection.get());
+    return Lease(*this, std::move(connection));
   } catch (...) {
     std::lock_guard relock(mutex_);
     placeFreed();
@@ -58,6 +65,7 @@ void Pool::placeFreed() {
 
 void Pool::release(std::unique_ptr<Connection> connection) {
   std::lock_guard lock(mutex_);
+  leased_.erase(connection.get());
   if (!connection || !connection->healthy()) {
     placeFreed();
     return;
@@ -74,6 +82,11 @@ void Pool::release(std::unique_ptr<Connection> connection) {
 Pool::Usage Pool::usage() {
   std::lock_guard lock(mutex_);
   return {open_ - idle_.size(), waiters_.size(), size_};
+}
+
+void Pool::cancel_all() {
+  std::lock_guard lock(mutex_);
+  for (Connection* connection : leased_) connection->cancel();
 }
 
 Pool::Lease::~Lease() {

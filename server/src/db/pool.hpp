@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "db/db.hpp"
@@ -44,6 +45,9 @@ class Pool {
     std::size_t size = 0;
   };
   Usage usage();
+  // Asks the statements running on every connection held to stop (see Connection::cancel):
+  // for requests still at work when a stop's drain time is over.
+  void cancel_all();
   const std::string& url() const { return url_; }
 
  private:
@@ -69,6 +73,7 @@ class Pool {
   std::mutex mutex_;
   std::deque<Waiter*> waiters_;
   std::vector<std::unique_ptr<Connection>> idle_;
+  std::unordered_set<Connection*> leased_;  // held by a lease
   std::size_t open_ = 0;
 };
 

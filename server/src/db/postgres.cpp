@@ -23,6 +23,8 @@ struct ResultDeleter {
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 class PostgresConnection final : public Connection {
+  PGcancel* cancel_ = nullptr;
+
  public:
   explicit PostgresConnection(const std::string& url) : conn_(PQconnectdb(url.c_str())) {
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
@@ -33,8 +35,17 @@ class PostgresConnection final : public Connection {
     }
     PQsetNoticeProcessor(
         conn_, [](void*, const char*) {}, nullptr);
+    // Made now, while no other thread uses the connection: PQcancel may then be called from any.
+    cancel_ = PQgetCancel(conn_);
   }
-  ~PostgresConnection() override { PQfinish(conn_); }
+  ~PostgresConnection() override {
+    if (cancel_) PQfreeCancel(cancel_);
+    PQfinish(conn_);
+  }
+  void cancel() override {
+    char error[256];
+    if (cancel_) PQcancel(cancel_, error, sizeof error);
+  }
 
   Engine engine() const override { return Engine::postgresql; }
   bool healthy() const override { return !broken_ && PQstatus(conn_) == CONNECTION_OK; }

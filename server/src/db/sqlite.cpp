@@ -56,6 +56,7 @@ class SqliteConnection final : public Connection {
   }
 
   Engine engine() const override { return Engine::sqlite; }
+  void cancel() override { sqlite3_interrupt(db_); }
 
   Rows query(std::string_view sql, const Params& params) override {
     Statement st(*this, sql, params);

@@ -3,46 +3,11 @@
 // TLS port and a client that does not trust the authority are refused without harm.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
 #include "testing/test_server.hpp"
-#include "util/crypto.hpp"
+#include "testing/wire.hpp"
 
 namespace lanxi::testing {
 namespace {
-
-// A throwaway certificate authority and a server certificate it signed for localhost.
-class TestCertificates {
- public:
-  TestCertificates()
-      : dir_(std::filesystem::temp_directory_path() / ("lanxi-tls-" + util::random_hex(6))) {
-    std::filesystem::create_directories(dir_);
-    std::ofstream(dir_ / "san.ext") << "subjectAltName=DNS:localhost,IP:127.0.0.1\n";
-    const std::string d = dir_.string();
-    const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes";
-    run("openssl req -x509" + key + " -keyout " + d + "/ca.key -out " + d +
-        "/ca.crt -days 2 -subj '/CN=lanxi test authority'");
-    run("openssl req" + key + " -keyout " + d + "/server.key -out " + d +
-        "/server.csr -subj '/CN=localhost'");
-    run("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.crt -CAkey " + d +
-        "/ca.key -CAcreateserial -days 2 -extfile " + d + "/san.ext -out " + d + "/server.crt");
-  }
-  ~TestCertificates() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string file(const char* name) const { return (dir_ / name).string(); }
-
- private:
-  static void run(const std::string& command) {
-    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) {
-      throw std::runtime_error("failed: " + command);
-    }
-  }
-  std::filesystem::path dir_;
-};
 
 TEST(Https, SignInAndOrdersOverTlsAndNothingElse) {
   TestCertificates certs;
@@ -68,6 +33,27 @@ TEST(Https, SignInAndOrdersOverTlsAndNothingElse) {
   EXPECT_EQ(stranger.get("pub/captcha/get").status, 0);
 
   EXPECT_EQ(store.get("order/okglass/list", {{"pageNum", 1}}).code(), 0);
+}
+
+TEST(Https, ATrustedProxysHeaderComesBeforeTheHandshake) {
+  TestCertificates certs;
+  TestServer server([&](Settings& s) {
+    s.tls_cert = certs.file("server.crt");
+    s.tls_key = certs.file("server.key");
+    s.trusted_proxies = {"127.0.0.1"};
+    s.captchas_per_address_per_minute = 1;
+  });
+  const auto captcha_from = [&](const std::string& client) {
+    Wire wire(
+        server.port(), true, 10,
+        "PROXY TCP4 " + client + " 127.0.0.1 50000 " + std::to_string(server.port()) + "\r\n");
+    wire.send("GET /api/v1/pub/captcha/get HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    return wire.read_to_end();
+  };
+  // The allowance is the named client's: one each.
+  EXPECT_NE(captcha_from("192.0.2.7").find("\"key\""), std::string::npos);
+  EXPECT_NE(captcha_from("192.0.2.7").find("获取验证码过于频繁"), std::string::npos);
+  EXPECT_NE(captcha_from("192.0.2.8").find("\"key\""), std::string::npos);
 }
 
 }  // namespace

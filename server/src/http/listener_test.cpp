@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,7 +30,12 @@ class GatedListener {
     limits.io_threads = io_threads;
     limits.workers = workers;
     listener_ = std::make_unique<Listener>(
-        limits, nullptr, [](const Request&) { return std::size_t{0}; },
+        limits, nullptr,
+        [](const Request& request) {
+          if (request.path == "/boom") throw std::runtime_error("a callback that throws");
+          return std::size_t{0};
+        },
+        [](const Request& request) { return request.path == "/probe"; },
         [this](Request& request, bool, Response& response) {
           const int now = ++at_work_;
           int seen = most_at_work_.load();
@@ -56,6 +62,9 @@ class GatedListener {
 
   int port() const { return port_; }
   int most_at_work() const { return most_at_work_.load(); }
+  std::function<void()> watchdog(std::chrono::milliseconds period, std::function<void()> ping) {
+    return listener_->watchdog(period, std::move(ping));
+  }
 
   // Waits (up to 10 s) until `count` slow requests wait at the gate.
   bool slow_waiting(int count) {
@@ -124,6 +133,55 @@ TEST(Listener, RequestsBeyondThePlacesWaitAndAreAllAnswered) {
     }
     EXPECT_EQ(server.most_at_work(), 2);
   }
+}
+
+TEST(Listener, RequestsAnsweredAtOnceNeedNoPlace) {
+  // Both places held: a request that waits for a place stays unanswered until one frees up,
+  // while one answered at once on the loop comes through.
+  GatedListener server(1, 2);
+  const int slow_a = send_get(server.port(), "/slow");
+  const int slow_b = send_get(server.port(), "/slow");
+  ASSERT_TRUE(server.slow_waiting(2));
+  const int probe = send_get(server.port(), "/probe");
+  EXPECT_EQ(answer_body(probe), "/probe");
+  server.open();
+  EXPECT_EQ(answer_body(slow_a), "/slow");
+  EXPECT_EQ(answer_body(slow_b), "/slow");
+  for (const int fd : {slow_a, slow_b, probe}) ::close(fd);
+}
+
+TEST(Listener, AnExceptionOutOfAConnectionsHandlerEndsThatConnectionOnly) {
+  GatedListener server(1, 2);
+  const int boom = send_get(server.port(), "/boom");
+  EXPECT_EQ(testing::read_answer(boom), "");  // closed without an answer
+  const int fast = send_get(server.port(), "/fast");
+  EXPECT_EQ(answer_body(fast), "/fast");
+  for (const int fd : {boom, fast}) ::close(fd);
+}
+
+TEST(Listener, StuckRequestsStopTheWatchdogsPings) {
+  GatedListener server(1, 2);
+  std::atomic<int> pings{0};
+  const auto end = server.watchdog(std::chrono::milliseconds(20), [&] { ++pings; });
+  const auto pings_within = [&](std::chrono::milliseconds window) {
+    const int before = pings.load();
+    std::this_thread::sleep_for(window);
+    return pings.load() - before;
+  };
+  EXPECT_GT(pings_within(std::chrono::milliseconds(300)), 3) << "idle, it pings";
+  // Both places held by requests that make no progress: the loop still turns (a spare thread
+  // runs it), yet the pings stop.
+  const int slow_a = send_get(server.port(), "/slow");
+  const int slow_b = send_get(server.port(), "/slow");
+  ASSERT_TRUE(server.slow_waiting(2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(pings_within(std::chrono::milliseconds(300)), 0) << "stuck, it does not";
+  server.open();
+  EXPECT_EQ(answer_body(slow_a), "/slow");
+  EXPECT_EQ(answer_body(slow_b), "/slow");
+  EXPECT_GT(pings_within(std::chrono::milliseconds(300)), 3) << "answered, it pings again";
+  end();
+  for (const int fd : {slow_a, slow_b}) ::close(fd);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* kDesktopOrigin = "lanxi://localhost";
 constexpr int kAttempts = 4;  // runs of one operation when the database reports contention
+constexpr int kReadyTimeoutSeconds = 2;  // the readiness probe's connection and query
 
 // The requests that are no registered operation, counted and timed apart; the operations follow
 // them in the metrics.
@@ -89,6 +90,8 @@ ListenerLimits limits_of(const Settings& settings) {
   limits.head = seconds(settings.head_timeout_seconds);
   limits.body_grace = seconds(settings.body_grace_seconds);
   limits.body_min_rate = static_cast<std::size_t>(settings.body_min_bytes_per_second);
+  limits.body_gap = seconds(settings.body_read_gap_seconds);
+  limits.body_budget = settings.body_budget();
   limits.tls_handshake = seconds(settings.tls_handshake_timeout_seconds);
   limits.idle = seconds(settings.keep_alive_idle_seconds);
   limits.write = seconds(settings.keep_alive_idle_seconds);
@@ -96,6 +99,7 @@ ListenerLimits limits_of(const Settings& settings) {
   limits.per_address = static_cast<std::size_t>(settings.connections_per_address);
   limits.total = static_cast<std::size_t>(settings.connections_max);
   limits.io_threads = settings.event_threads();
+  limits.trusted = TrustedProxies(settings.trusted_proxies);
   // A request at work holds a database connection, so there are as many workers as those.
   limits.workers = static_cast<int>(settings.connection_count());
   return limits;
@@ -116,7 +120,16 @@ Server::Server(const Settings& settings, const Registry& registry, db::Pool& poo
                    ? static_cast<std::size_t>(settings_.body_max_bytes)
                    : 0;
       },
+      [](const Request& req) {
+        // Probes and preflights ask nothing of the database: they never wait for a place.
+        const bool get = req.method == "GET" || req.method == "HEAD";
+        return req.method == "OPTIONS" ||
+               (get && (req.path == "/healthz" || req.path == "/metrics"));
+      },
       [this](Request& req, bool too_large, Response& res) { answer(req, too_large, res); });
+  // Past the drain time, the database is told to cancel the statements of requests still at
+  // work: they fail, their transactions roll back, and the stop ends.
+  listener_->on_overdue([this] { pool_.cancel_all(); });
 }
 
 Server::~Server() { stop(); }
@@ -132,8 +145,8 @@ void Server::stop() {
   listener_->stop();
 }
 
-void Server::every(std::chrono::milliseconds period, std::function<void()> tick) {
-  end_ticks_ = listener_->every(period, std::move(tick));
+void Server::watchdog(std::chrono::milliseconds period, std::function<void()> ping) {
+  end_ticks_ = listener_->watchdog(period, std::move(ping));
 }
 
 void Server::allow_cors(const Request& req, Response& res) const {
@@ -246,21 +259,39 @@ void Server::dispatch(Request& req, bool too_large, Response& res, Outcome& outc
   }
 }
 
-// Ready when the database answers and holds every migration this program knows.
+// Ready when the database answers and holds every migration this program knows. Asked on a
+// connection of its own with a short time-out (opened again after a failure), so the answer
+// never waits behind the requests at work for a place, nor long for a database that is gone.
 void Server::serve_ready(Response& res) const {
   try {
-    auto lease = pool_.acquire();
+    std::lock_guard lock(ready_mutex_);
+    if (!ready_db_ || !ready_db_->healthy()) {
+      ready_db_.reset();
+      std::string url = pool_.url();
+      if (pool_.engine() == db::Engine::postgresql) {
+        url += url.find('?') == std::string::npos ? "?" : "&";
+        url += "connect_timeout=" + std::to_string(kReadyTimeoutSeconds);
+      }
+      auto opened = db::open(url);
+      if (pool_.engine() == db::Engine::postgresql) {
+        opened->execute("SET statement_timeout = " + std::to_string(kReadyTimeoutSeconds * 1000));
+      }
+      ready_db_ = std::move(opened);
+    }
     const auto known = db::migrations(pool_.engine());
-    db::Transaction tx(*lease, false);
+    db::Transaction tx(*ready_db_, false);
     const bool current =
-        known.empty() || lease->scalar("SELECT COUNT(*) FROM schema_migrations WHERE version = ?",
-                                       {known.back().version}) == 1;
+        known.empty() ||
+        ready_db_->scalar("SELECT COUNT(*) FROM schema_migrations WHERE version = ?",
+                          {known.back().version}) == 1;
     tx.commit();
     if (current) return send_text(res, 200, "ready\n");
     std::cerr << "lanxi-order-server: not ready: migration " << known.back().version
               << " is not applied" << std::endl;
   } catch (const std::exception& e) {
     std::cerr << "lanxi-order-server: not ready: " << e.what() << std::endl;
+    std::lock_guard lock(ready_mutex_);
+    ready_db_.reset();
   }
   send_text(res, 503, "not ready\n");
 }
@@ -287,7 +318,9 @@ void Server::serve_metrics(const Request& req, Response& res) const {
 std::string Server::metrics_text() const {
   const db::Pool::Usage pool = pool_.usage();
   std::string out =
-      metrics_->render({listener_->open_connections(), pool.in_use, pool.waiting, pool.size});
+      metrics_->render({listener_->open_connections(), listener_->body_bytes_held(),
+                        settings_.body_budget(), listener_->refused_per_address(),
+                        listener_->refused_total(), pool.in_use, pool.waiting, pool.size});
   out.append("# HELP lanxi_orders_added_total Orders added, by kind.\n");
   out.append("# TYPE lanxi_orders_added_total counter\n");
   for (const auto& [kind, op] : order_adds_) {

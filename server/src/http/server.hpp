@@ -37,8 +37,8 @@ class Server {
   // Stops accepting and ends the connections once idle or answered (see Listener::stop).
   void stop();
   std::size_t open_connections() const { return listener_->open_connections(); }
-  // Runs `tick` on the event loop every `period` until stop() (the watchdog's pings).
-  void every(std::chrono::milliseconds period, std::function<void()> tick);
+  // Pings every `period` while the server works, until stop() (see Listener::watchdog).
+  void watchdog(std::chrono::milliseconds period, std::function<void()> ping);
   // The Prometheus exposition that /metrics answers.
   std::string metrics_text() const;
 
@@ -81,6 +81,8 @@ class Server {
   std::vector<std::pair<std::string, std::size_t>> order_adds_;  // kind, its add operation
   std::string metrics_token_digest_;                             // empty: /metrics is closed
   std::unique_ptr<Listener> listener_;
+  mutable std::mutex ready_mutex_;
+  mutable std::unique_ptr<db::Connection> ready_db_;  // the readiness probe's own connection
   std::function<void()> end_ticks_;
   std::once_flag ticks_ended_;
 };

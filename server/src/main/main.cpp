@@ -142,10 +142,10 @@ int main(int argc, char** argv) {
     lanxi::http::Server server(settings, registry, pool);
     int port = server.bind();
     if (port < 0) throw std::runtime_error("cannot listen on " + settings.listen);
-    // Under systemd's watchdog, the pings come from the event loop: a loop that no longer turns
-    // stops them, and systemd restarts the server.
+    // Under systemd's watchdog, the pings stop when an event loop no longer turns or the
+    // requests at work no longer progress, and systemd restarts the server.
     if (const auto period = lanxi::ops::watchdog_interval(); period.count() > 0) {
-      server.every(period, lanxi::ops::notify_watchdog);
+      server.watchdog(period, lanxi::ops::notify_watchdog);
     }
     std::thread waiter([&] {
       int signal = 0;
@@ -156,6 +156,9 @@ int main(int argc, char** argv) {
     waiter.detach();
     std::cout << "lanxi-order-server listening on " << settings.host() << ":" << port
               << (settings.tls_cert.empty() ? " (HTTP)" : " (HTTPS)") << std::endl;
+    std::cout << "lanxi-order-server: " << lanxi::processor_count() << " processors, "
+              << settings.event_threads() << " event loops, " << settings.connection_count()
+              << " database connections" << std::endl;
     lanxi::ops::notify_ready();  // migrated, seeded and listening
     return server.run() ? 0 : 1;
   } catch (const std::exception& e) {

@@ -181,6 +181,18 @@ std::string Metrics::render(const Gauges& gauges) const {
   sample(out, "lanxi_requests_in_flight", "", static_cast<double>(in_flight()));
   family(out, "lanxi_open_connections", "gauge", "Client connections open.");
   sample(out, "lanxi_open_connections", "", static_cast<double>(gauges.open_connections));
+  family(out, "lanxi_connections_refused_total", "counter",
+         "Connections closed at once by a cap: from one address (or IPv6 /64), or in all.");
+  sample(out, "lanxi_connections_refused_total", "cap=\"address\"",
+         static_cast<double>(gauges.refused_per_address));
+  sample(out, "lanxi_connections_refused_total", "cap=\"total\"",
+         static_cast<double>(gauges.refused_total));
+  family(out, "lanxi_request_body_bytes_held", "gauge",
+         "Request body bytes held: being read, waiting for or at their answer.");
+  sample(out, "lanxi_request_body_bytes_held", "", static_cast<double>(gauges.body_bytes_held));
+  family(out, "lanxi_request_body_bytes_max", "gauge",
+         "Request body bytes the server holds at most at once (body_buffer_bytes).");
+  sample(out, "lanxi_request_body_bytes_max", "", static_cast<double>(gauges.body_bytes_max));
   family(out, "lanxi_db_connections_in_use", "gauge",
          "Database connections held by requests or start-up work.");
   sample(out, "lanxi_db_connections_in_use", "", static_cast<double>(gauges.db_in_use));

@@ -29,6 +29,10 @@ inline constexpr std::size_t kCodeSlots = std::size(kResultCodes) + 1;
 // Figures that other parts of the server keep, read at each scrape.
 struct Gauges {
   std::size_t open_connections = 0;
+  std::size_t body_bytes_held = 0;        // request bodies held (read, waiting or at their answer)
+  std::size_t body_bytes_max = 0;         // the budget of those
+  std::uint64_t refused_per_address = 0;  // connections refused by the per-address cap, ever
+  std::uint64_t refused_total = 0;        // connections refused by the cap on all, ever
   std::size_t db_in_use = 0;
   std::size_t db_waiting = 0;
   std::size_t db_size = 0;

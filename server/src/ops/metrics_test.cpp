@@ -48,7 +48,7 @@ TEST(Metrics, CountsEveryThreadsRequestsAndCodesOutsideTheListAsOther) {
     });
   }
   for (auto& thread : threads) thread.join();
-  const std::string text = metrics.render({3, 2, 1, 8});
+  const std::string text = metrics.render({3, 4096, 65536, 5, 6, 2, 1, 8});
   // Threads 0..23: even ones on "GET /a", odd on "POST /b"; every third one answers 777.
   for (const char* line : {
            R"(lanxi_requests_total{operation="GET /a",code="403"} 40000)",
@@ -58,6 +58,10 @@ TEST(Metrics, CountsEveryThreadsRequestsAndCodesOutsideTheListAsOther) {
            R"(lanxi_request_duration_seconds_count{operation="POST /b"} 60000)",
            "lanxi_requests_in_flight 0",
            "lanxi_open_connections 3",
+           R"(lanxi_connections_refused_total{cap="address"} 5)",
+           R"(lanxi_connections_refused_total{cap="total"} 6)",
+           "lanxi_request_body_bytes_held 4096",
+           "lanxi_request_body_bytes_max 65536",
            "lanxi_db_connections_in_use 2",
            "lanxi_db_connections_waiting 1",
            "lanxi_db_connections_max 8",

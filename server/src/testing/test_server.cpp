@@ -111,9 +111,13 @@ TestServer::TestServer(const std::function<void(Settings&)>& adjust,
   for (int i = 0; i < 200 && !probe.Get("/"); ++i) std::this_thread::yield();
 }
 
-TestServer::~TestServer() {
+void TestServer::stop() {
   server_->stop();
   if (thread_.joinable()) thread_.join();
+}
+
+TestServer::~TestServer() {
+  stop();
   server_.reset();
   direct_.reset();
   pool_.reset();

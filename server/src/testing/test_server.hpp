@@ -59,6 +59,8 @@ class TestServer {
   db::Connection& db();
   // Client connections the server holds open.
   std::size_t open_connections() const { return server_->open_connections(); }
+  // Stops the server as SIGTERM does and waits until it has stopped.
+  void stop();
 
  private:
   Settings settings_;

@@ -1,0 +1,111 @@
+// Fuzz target over a whole connection: a session fed from an in-memory stream, reading every
+// request the bytes hold (pipelined), answering each and writing its answer, under small
+// limits so the bounds are met often. Input: a byte choosing how many bytes each read takes
+// (any split of the stream), a byte of choices for the server's side, then the bytes the client
+// sends before it closes its side.
+#include <boost/asio/io_context.hpp>
+#include <boost/beast/_experimental/test/stream.hpp>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "http/session.hpp"
+
+namespace {
+
+using lanxi::http::ByteBudget;
+using lanxi::http::ListenerLimits;
+using lanxi::http::Request;
+using lanxi::http::Response;
+using lanxi::http::SessionBase;
+
+// A property the connections promise; a violation is a finding like a crash.
+void require(bool holds) {
+  if (!holds) __builtin_trap();
+}
+
+constexpr std::size_t kBodyLimit = 8 * 1024;
+
+class Host final : public lanxi::http::SessionHost {
+ public:
+  explicit Host(std::uint8_t choices) : choices_(choices) {
+    limits_.header_bytes = 4 * 1024;
+    limits_.body_budget = 12 * 1024;  // room for one body of the limit, not for two
+  }
+
+  const ListenerLimits& limits() const override { return limits_; }
+  ByteBudget& budget() override { return budget_; }
+  std::size_t body_limit(const Request& request) override {
+    return request.method == "GET" ? 0 : kBodyLimit;
+  }
+  bool at_once(const Request& request) override {
+    return (choices_ & 1) != 0 && request.path == "/healthz";
+  }
+  void answer(Request& request, bool too_large, Response& response) override {
+    require(request.body.size() <= kBodyLimit);
+    require(!too_large || request.body.empty());
+    require(budget_.used() <= budget_.most());
+    ++answered_;
+    if ((choices_ & 2) != 0 && request.path == "/throw") throw std::runtime_error("thrown");
+    response.body = request.path;
+    response.close = (choices_ & 4) != 0 && request.path == "/close";
+  }
+  bool admit_client(const std::string&) override { return true; }
+  void uncount(const std::string&) override {}
+  bool take_place(const std::shared_ptr<SessionBase>&) override { return true; }
+  void leave_place() override {}
+  void ended(SessionBase*, const std::string&) override { ended_ = true; }
+
+  bool ended() const { return ended_; }
+  const ByteBudget& held() const { return budget_; }
+
+ private:
+  const std::uint8_t choices_;
+  ListenerLimits limits_;
+  ByteBudget budget_{limits_.body_budget};
+  int answered_ = 0;
+  bool ended_ = false;
+};
+
+// Runs what is ready until nothing is.
+void settle(boost::asio::io_context& ioc) {
+  for (;;) {
+    ioc.restart();
+    if (ioc.poll() == 0) return;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::size_t read_size = 1 + data[0] % 97;
+  Host host(data[1]);
+  const std::string_view sent(reinterpret_cast<const char*>(data) + 2, size - 2);
+  {
+    boost::asio::io_context ioc;
+    boost::beast::test::stream client(ioc);
+    boost::beast::test::stream server(ioc);
+    client.connect(server);
+    server.read_size(read_size);
+    server.append(boost::beast::string_view(sent.data(), sent.size()));
+    lanxi::http::LoopGauge gauge;
+    auto session = std::make_shared<lanxi::http::Session<boost::beast::test::stream>>(
+        host, gauge, "192.0.2.1", true, std::move(server));
+    session->start();
+    session.reset();
+    settle(ioc);
+    client.close();  // the client's side ends: the session reads the end and closes
+    settle(ioc);
+    // Every answer the session wrote is a whole status line's start.
+    const std::string_view answers(client.str().data(), client.str().size());
+    require(answers.empty() || answers.starts_with("HTTP/1.1 "));
+    require(gauge.held.load() == 0);
+  }
+  // The session is gone with its loop, and every byte it held went back to the budget.
+  require(host.ended());
+  require(host.held().used() == 0);
+  return 0;
+}
