@@ -6,6 +6,7 @@ import AutoImport from 'unplugin-auto-import/vite';
 import { ElementPlusResolver } from 'unplugin-vue-components/resolvers';
 import { visualizer } from 'rollup-plugin-visualizer';
 import { checkApiBaseUrl } from './build/apiBaseUrl.js';
+import { contentSecurityPolicyMeta } from './build/contentSecurityPolicy.js';
 import { shellAssets } from './build/shellAssets.js';
 import { productPictures } from './build/productPictures.js';
 import { precompiledMessages } from './build/precompiledMessages.js';
@@ -18,11 +19,12 @@ const reportFile = (name: string) =>
 // the root, scripts in assets/js, style sheets in assets/css, pictures by extension.
 export default defineConfig(({ mode }) => {
   const env = loadEnv(mode, process.cwd(), 'VITE_');
-  checkApiBaseUrl(env.VITE_API_BASE_URL ?? process.env.VITE_API_BASE_URL);
+  const apiOrigin = checkApiBaseUrl(env.VITE_API_BASE_URL ?? process.env.VITE_API_BASE_URL);
   return {
     base: './',
     plugins: [
       vue(),
+      contentSecurityPolicyMeta(apiOrigin),
       // Element Plus components and their styles are pulled in per use; the type
       // declarations come from element-plus/global (build/types), so nothing is generated.
       AutoImport({ resolvers: [ElementPlusResolver()], dts: false }),

@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     const lanxi::store::Response answer = lanxi::store::resolve(
         lanxi::store::app_assets(), lanxi::store::path_of_uri(request.target));
     response.status = answer.status;
+    response.set_header(lanxi::store::kTypeOptionsHeader, lanxi::store::kTypeOptions);
     if (answer.status == 200) {
       response.set_content(reinterpret_cast<const char*>(answer.body.data.get()), answer.body.size,
                            std::string(answer.content_type).c_str());

@@ -434,4 +434,106 @@ describe('order drafts', () => {
     },
     SLOW,
   );
+
+  it(
+    'one account on two PCs edits one order: the second save is refused and keeps its values and its draft, which warns of the first edit when restored',
+    async () => {
+      const token = await apiToken('store1');
+      const customer = `两台${RUN}`;
+      const { orderId } = await api<{ orderId: string }>(token, 'GET', 'order/custom/preadd');
+      await api(token, 'POST', 'order/custom/add', {
+        orderId,
+        productName: '视清晰-非球面',
+        productSeries: '1.60 MR-8',
+        refractiveIndex: 1.594,
+        customerName: customer,
+        phone: '13912345678',
+        shippingAddress: '宁波市鄞州区天童路2号',
+        contactPerson: '李老师',
+        deptId: 0,
+        notes: '原备注',
+        orderStatus: 'pending',
+        exported: false,
+        hasRightEye: true,
+        hasLeftEye: false,
+        rightEyeSphere: -1,
+        rightEyeAxis: 90,
+      });
+      const first = await newPage(browser);
+      const second = await newPage(browser);
+      const openEdit = async (page: Page) => {
+        await openMenu(page, '订制片订单');
+        await closeReminder(page);
+        await page.getByPlaceholder('请输入客户姓名').fill(customer);
+        await page.getByRole('button', { name: '查询' }).click();
+        await closeReminder(page);
+        const row = page.locator('.el-table__body tr.el-table__row', { hasText: orderId });
+        await row.getByRole('button', { name: '修改' }).click();
+        const dialog = page.locator('.custom-order-dialog');
+        await expect
+          .poll(() => dialog.locator('.el-dialog__title').innerText())
+          .toBe('编辑订制片订单');
+        return dialog;
+      };
+      const saveWithNote = async (dialog: Locator, note: string) => {
+        await next(dialog);
+        await next(dialog);
+        await formItem(dialog, '备注').locator('textarea').fill(note);
+        await dialog.getByRole('button', { name: '提交订单' }).click();
+      };
+      try {
+        await signIn(first.page, 'store1');
+        await signIn(second.page, 'store1');
+        const firstDialog = await openEdit(first.page);
+        const secondDialog = await openEdit(second.page);
+
+        await saveWithNote(firstDialog, '第一台改');
+        await expectToast(first.page, '订单修改成功');
+
+        await formItem(secondDialog, '联系人').locator('input').fill('第二台联系人');
+        await saveWithNote(secondDialog, '第二台改');
+        await expectToast(second.page, '订单已被他人修改，请刷新后重试');
+        // No word of faulty data beside it; the dialog stays on its last step with the values.
+        expect(await second.page.locator('.el-message__content').allInnerTexts()).not.toContain(
+          '保存失败，请检查数据',
+        );
+        expect(await currentStep(secondDialog)).toBe('完成');
+        expect(await formItem(secondDialog, '备注').locator('textarea').inputValue()).toBe(
+          '第二台改',
+        );
+        await expect
+          .poll(async () => (await storedDrafts(second.page))[0]?.values)
+          .toMatchObject({ notes: '第二台改', contactPerson: '第二台联系人' });
+        const [stored] = await ordersOf<Record<string, unknown>>(token, 'custom', customer);
+        expect(stored).toMatchObject({ notes: '第一台改', contactPerson: '李老师', revision: 1 });
+
+        // Closed and opened again from the list as it is now: the draft comes with a warning
+        // naming the field the first PC changed, and restored it saves over that edit.
+        await secondDialog.locator('.el-dialog__headerbtn').click();
+        await secondDialog.waitFor({ state: 'hidden' });
+        const again = await openEdit(second.page);
+        const box = second.page.locator('.el-message-box', { hasText: '订单在草稿之后已被修改' });
+        await box.waitFor();
+        expect(await box.innerText()).toContain('（备注）');
+        await box.getByRole('button', { name: '恢复' }).click();
+        expect(await formItem(again, '联系人').locator('input').inputValue()).toBe('第二台联系人');
+        await next(again);
+        await next(again);
+        expect(await formItem(again, '备注').locator('textarea').inputValue()).toBe('第二台改');
+        await again.getByRole('button', { name: '提交订单' }).click();
+        await expectToast(second.page, '订单修改成功');
+        const [saved] = await ordersOf<Record<string, unknown>>(token, 'custom', customer);
+        expect(saved).toMatchObject({
+          notes: '第二台改',
+          contactPerson: '第二台联系人',
+          revision: 2,
+        });
+        expect(await storedDrafts(second.page)).toEqual([]);
+      } finally {
+        await first.context.close();
+        await second.context.close();
+      }
+    },
+    SLOW,
+  );
 });

@@ -1,7 +1,7 @@
 // Shared set-up of the browser tests: a fresh order server and the packed assets, a headless
 // Chromium, and sign-in helpers that answer the captcha through the server's test hook and
 // read e-mail codes from the server's outbox.
-import { spawn, type ChildProcess } from 'node:child_process';
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { appendFileSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -161,12 +161,33 @@ export function launchBrowser(): Promise<Browser> {
   });
 }
 
+// What the pages' Content-Security-Policy refused since the last look, in every page and frame
+// of every context this file opened (e2e/cspSetup.ts checks it after each test).
+const violations: string[] = [];
+
+/** Takes the policy violations reported so far. */
+export function takeCspViolations(): string[] {
+  return violations.splice(0);
+}
+
 /** A fresh browser profile (no cookies, no storage) with one page. */
 export async function newPage(
   browser: Browser,
   viewport = { width: 1440, height: 900 },
 ): Promise<{ context: BrowserContext; page: Page }> {
   const context = await browser.newContext({ viewport, baseURL: WEB_ORIGIN });
+  await context.exposeBinding('__lanxiCspViolation', ({ frame }, text: string) => {
+    violations.push(`${frame.url()}: ${text}`);
+  });
+  await context.addInitScript(() => {
+    document.addEventListener('securitypolicyviolation', (e) => {
+      const report = (window as unknown as Record<string, (text: string) => void>)
+        .__lanxiCspViolation;
+      report?.(
+        `${e.effectiveDirective} blocked ${e.blockedURI} at ${e.sourceFile}:${e.lineNumber}`,
+      );
+    });
+  });
   // The machine is shared with builds: allow for a slow first page load.
   context.setDefaultTimeout(60_000);
   const page = await context.newPage();
@@ -339,6 +360,18 @@ export function plainPages(menus: Menu[], withHidden = false): string[] {
   };
   walk(menus);
   return paths;
+}
+
+/**
+ * Runs SQL on the test server's SQLite database (data planted behind the server's checks, or a
+ * session's clock moved), waiting out the server's own writes.
+ */
+export function runSql(dataDir: string, sql: string): string {
+  return execFileSync(
+    'sqlite3',
+    ['-cmd', '.timeout 5000', join(dataDir, 'lanxi-order-server.db'), sql],
+    { encoding: 'utf8' },
+  );
 }
 
 /** The session values the client keeps for the signed-in user. */

@@ -220,6 +220,7 @@ const NOT_CARRIED = [
   'exported',
   'actions',
   'notes',
+  'revision',
 ];
 const parameters = (order: Order) =>
   Object.fromEntries(Object.entries(order).filter(([k]) => !NOT_CARRIED.includes(k)));

@@ -92,6 +92,77 @@ export function afdOrder(
 }
 
 /** The first page of one order kind's list for a customer, as the token's user sees it. */
+/** A complete custom lens order of both eyes as a store sends it to `order/custom/add`. */
+export function customOrder(fields: { orderId: string; customerName: string }) {
+  return {
+    productName: '视清晰-非球面',
+    productSeries: '1.60 MR-8',
+    refractiveIndex: 1.594,
+    phone: '13912345678',
+    shippingAddress: '宁波市鄞州区天童路2号',
+    contactPerson: '李老师',
+    deptId: 0,
+    notes: '',
+    orderStatus: 'pending',
+    exported: false,
+    hasRightEye: true,
+    hasLeftEye: true,
+    rightEyeSphere: 2,
+    rightEyeCylinder: -0.75,
+    rightEyeAxis: 175,
+    rightEyePd: 32,
+    rightEyePh: 18.5,
+    rightEyeAdd: 1.25,
+    rightEyeChannel: '14mm',
+    rightEyePrism: '1△BU',
+    rightEyeParam: '薄边',
+    leftEyeSphere: -1.5,
+    leftEyeCylinder: -0.5,
+    leftEyeAxis: 10,
+    leftEyePd: 31.5,
+    leftEyePh: 18,
+    leftEyeAdd: 1,
+    leftEyeChannel: '',
+    leftEyePrism: '',
+    leftEyeParam: '',
+    ...fields,
+  };
+}
+
+/** A complete partner order of both eyes as a store sends it to `order/tiantong/add`. */
+export function partnerOrder(fields: { orderId: string; customerName: string }) {
+  return {
+    phone: '13712345678',
+    gender: '女',
+    age: 10,
+    directFitting: '否',
+    carePackage: '否',
+    notes: '',
+    hasRightEye: 1,
+    hasLeftEye: 1,
+    rightEyeLensType: '优化环曲片',
+    rightEyeAc: '43.00',
+    rightEyeReduction: '-1.50',
+    rightEyeDiameter: '10.4',
+    rightEyeToric: '1.25',
+    rightEyeJessen: '0.75',
+    rightEyeOzd: '5.8',
+    rightEyeRcr: '+1档',
+    rightEyePcw: '0.4mm',
+    rightEyeCt: '0.24',
+    leftEyeLensType: '优化环曲片',
+    leftEyeAc: '42.75',
+    leftEyeReduction: 'B0.50',
+    leftEyeDiameter: '10.6',
+    leftEyeToric: '1.00',
+    leftEyeJessen: '0.75',
+    leftEyeOzd: '6.0',
+    leftEyePcw: '+0.1mm',
+    leftEyeCt: '0.26',
+    ...fields,
+  };
+}
+
 export async function ordersOf<T>(token: string, kind: string, customerName: string): Promise<T[]> {
   const query = new URLSearchParams({ pageNum: '1', pageSize: '10', customerName });
   const data = await api<{ orderList?: T[] }>(token, 'GET', `order/${kind}/list?${query}`);

@@ -103,7 +103,7 @@ const KINDS: Kind[] = [
         await api(token, 'POST', 'order/custom/add', {
           ...eyes,
           orderId,
-          productName: '明月轻松控',
+          productName: '视清晰-非球面',
           productSeries: '1.60 MR-8',
           refractiveIndex: 1.594,
           customerName: this.customer,

@@ -38,6 +38,7 @@ void answer(WebKitURISchemeRequest* request, gpointer table) {
   // Scripts see the type only through the header (fetch().headers), so set it too.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_replace(headers, "Content-Type", type.c_str());
+  soup_message_headers_replace(headers, store::kTypeOptionsHeader, store::kTypeOptions);
   webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, reply.get());
 }

@@ -381,7 +381,9 @@ HRESULT MainWindow::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
     // SHCreateMemStream copies the bytes; the decompressed buffer goes with `answer`.
     body = ComPtr<IStream>::adopt(
         SHCreateMemStream(answer.body.data.get(), static_cast<UINT>(answer.body.size)));
-    const std::wstring headers = L"Content-Type: " + win32::widen(answer.content_type);
+    const std::wstring headers = L"Content-Type: " + win32::widen(answer.content_type) + L"\r\n" +
+                                 win32::widen(store::kTypeOptionsHeader) + L": " +
+                                 win32::widen(store::kTypeOptions);
     environment_->CreateWebResourceResponse(body.get(), 200, L"OK", headers.c_str(),
                                             response.put());
   } else {

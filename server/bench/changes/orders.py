@@ -34,6 +34,8 @@ class Api:
     def __init__(self, port, token):
         self.connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
         self.token = token
+        # Each order's revision as this writer left it: only the order's own store edits it.
+        self.revisions = {}
 
     def call(self, method, path, body=None):
         headers = {"Authorization": "Bearer " + self.token}
@@ -66,11 +68,19 @@ class Api:
         _, listed = self.call("GET", "order/okglass/list?pageNum=1&pageSize=1"
                               "&sortField=createTime&sortOrder=descending")
         rows = listed.get("data", {}).get("orderList", [])
-        return rows[0]["id"] if rows else None
+        if not rows:
+            return None
+        self.revisions[rows[0]["id"]] = rows[0].get("revision", 0)
+        return rows[0]["id"]
 
     def edit(self, key):
-        return self.call("PUT", "order/okglass/edit",
-                         dict(ORDER, id=key, customerName=random.choice(NAMES)))
+        """Edits the order on the revision this writer last saw (an edit raises it by one)."""
+        status, answer = self.call("PUT", "order/okglass/edit",
+                                   dict(ORDER, id=key, customerName=random.choice(NAMES),
+                                        revision=self.revisions.get(key, 0)))
+        if answer.get("code") == 0:
+            self.revisions[key] = self.revisions.get(key, 0) + 1
+        return status, answer
 
 
 def tokens_of(path):

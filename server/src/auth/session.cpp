@@ -141,6 +141,10 @@ std::optional<SignedIn> authenticate(db::Connection& db, const Settings& setting
   return signed_in;
 }
 
+bool renews_idle_clock(bool read_only, std::string_view background_mark) {
+  return !read_only || background_mark != "1";
+}
+
 void touch_session(db::Connection& db, const SessionTouch& touch) {
   db.execute("UPDATE sys_session SET last_seen_unix = ? WHERE id = ?",
              {touch.now_unix, touch.session_id});

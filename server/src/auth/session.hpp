@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "auth/principal.hpp"
 #include "config/settings.hpp"
@@ -41,6 +42,15 @@ struct SignedIn {
 // whichever instance made it.
 std::optional<SignedIn> authenticate(db::Connection& db, const Settings& settings,
                                      const std::string& token);
+
+// The header by which the client marks a request it made on its own (the order lists' change
+// feed, a status view's refresh) rather than for something the user did.
+inline constexpr const char* kBackgroundHeader = "X-Lanxi-Background";
+
+// Whether an answered request counts as the user's activity and so renews the idle clock. A read
+// marked as background does not, so a session left on a polling page still ends after
+// `session_idle_minutes`; the mark is ignored on writes, which are always the user's doing.
+bool renews_idle_clock(bool read_only, std::string_view background_mark);
 
 // Writes the idle clock as a statement of its own: outside a transaction, so that a read's
 // transaction never has to become a write and no session row stays locked while a list runs.

@@ -16,6 +16,7 @@ inline constexpr int kOk = 0;
 inline constexpr int kRefused = 1;            // invalid input or a rule of the operation
 inline constexpr int kUnauthenticated = 401;  // no, expired or revoked token
 inline constexpr int kForbidden = 403;        // signed in, but lacks the permission
+inline constexpr int kConflict = 409;         // the record changed since the client read it
 inline constexpr int kInternal = 500;         // unexpected fault; details go to the server log only
 
 struct Reply {

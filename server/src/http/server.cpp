@@ -159,7 +159,8 @@ void Server::allow_cors(const Request& req, Response& res) const {
   if (!allowed) return;
   res.set_header("Access-Control-Allow-Origin", origin);
   res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, DELETE, OPTIONS");
-  res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+  res.set_header("Access-Control-Allow-Headers",
+                 "Authorization, Content-Type, " + std::string(auth::kBackgroundHeader));
   res.set_header("Access-Control-Max-Age", "600");
 }
 
@@ -439,7 +440,8 @@ Reply Server::run_operation(const Route& route, Context& ctx, bool& logged) cons
     };
     try {
       Reply reply = run();
-      if (touch) {
+      if (touch && auth::renews_idle_clock(route.method == Method::get,
+                                           req.get_header_value(auth::kBackgroundHeader))) {
         // The answer stands whatever becomes of the idle clock: a failed write is tried again
         // by the session's next request.
         try {

@@ -146,8 +146,8 @@ class Writer {
 
   // Checks an answer: anything but success or a refusal is a fault. True on success.
   bool answered(const testing::Answer& answer, const std::string& what) {
-    if (answer.status != 200 ||
-        (answer.code() != 0 && answer.code() != 1 && answer.code() != 403)) {
+    if (answer.status != 200 || (answer.code() != 0 && answer.code() != 1 && answer.code() != 403 &&
+                                 answer.code() != 409)) {
       shared_.fault(what + ": HTTP " + std::to_string(answer.status) + " code " +
                     std::to_string(answer.code()) + " " + answer.message());
     }
@@ -211,6 +211,9 @@ class Writer {
   void edit(const OrderRef& order) {
     json body = bodyOf(order.kind, {{"customerName", any(kNames)}});
     body["id"] = order.id;
+    // The revision as read now: another client's edit in between makes this one a refusal.
+    body["revision"] =
+        db_->scalar("SELECT revision FROM " + order.kind + "_order WHERE id = ?", {order.id});
     if (answered(client_.put("order/" + order.kind + "/edit", body), "edit")) {
       shared_.acknowledge({{order.kind, order.id, "edited"}});
     }
@@ -488,6 +491,7 @@ TEST(OrderConcurrency, ARetriedDeadlockIsCounted) {
   std::thread edit([&] {
     json body = okglassBody({{"customerName", "赵敏"}});
     body["id"] = id;
+    body["revision"] = 0;
     edited = store.put("order/okglass/edit", body);
   });
   // Once the edit waits for the counter, take its order's row.
@@ -523,16 +527,20 @@ TEST(OrderConcurrency, ParallelEditsOfOneOrderAreServedOneAfterTheOther) {
     const std::int64_t id = place(*editors[0], server, kind, bodyOf(kind));
     std::atomic<int> saved{0}, faults{0};
     for (int round = 0; round < kRounds; ++round) {
+      // Every editor of a round fills its form from the same revision.
+      const std::int64_t revision =
+          server.db().scalar("SELECT revision FROM " + kind + "_order WHERE id = ?", {id});
       std::vector<std::thread> threads;
       for (int i = 0; i < kEditors; ++i) {
         threads.emplace_back([&, i] {
           json body = bodyOf(kind, {{"customerName", names[static_cast<std::size_t>(i)]}});
           body["id"] = id;
+          body["revision"] = revision;
           const auto answer =
               editors[static_cast<std::size_t>(i)]->put("order/" + kind + "/edit", body);
           if (answer.status == 200 && answer.code() == 0) {
             ++saved;
-          } else if (answer.status != 200 || answer.code() != 1) {
+          } else if (answer.status != 200 || (answer.code() != 1 && answer.code() != 409)) {
             ++faults;
             ADD_FAILURE() << kind << ": HTTP " << answer.status << " " << answer.envelope.dump();
           }

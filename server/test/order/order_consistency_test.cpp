@@ -11,6 +11,7 @@
 #include <set>
 #include <tuple>
 
+#include "order/custom/custom_catalogue.hpp"
 #include "order/shared/name_grams.hpp"
 #include "order_test_support.hpp"
 
@@ -65,7 +66,7 @@ class Consistency {
         // Now and then the name stays: the history then names no change of it.
         const std::string name = pick(4) == 0 ? order.customerName : randomName();
         row["customerName"] = name;
-        if (kind_ == "custom") row["productName"] = randomName();
+        if (kind_ == "custom") row["productName"] = randomProduct();
         const bool done = owner.put("order/" + kind_ + "/edit", row).code() == 0;
         const json changes = expectEvents(done ? Events{{order.id, "edited"}} : Events{}, "edit");
         if (done) expectNameChange(changes, order.customerName, name);
@@ -221,6 +222,12 @@ class Consistency {
   // 2 to 4 letters: names are at least two characters long.
   std::string randomName() { return randomLetters(2 + pick(3)); }
 
+  // A custom order's product is one of the catalogue.
+  std::string randomProduct() {
+    const auto titles = custom::productTitles();
+    return std::string(titles[static_cast<std::size_t>(pick(titles.size()))]);
+  }
+
   // A piece of a present name, or random letters.
   std::string randomQuery() {
     const std::vector<Order> orders = load();
@@ -242,7 +249,7 @@ class Consistency {
   void add() {
     Client& store = pick(2) == 0 ? store1_ : store2_;
     json patch = {{"customerName", randomName()}};
-    if (kind_ == "custom") patch["productName"] = randomName();
+    if (kind_ == "custom") patch["productName"] = randomProduct();
     // Partner orders without a left eye: the lens-type filter then matches one eye only.
     if (kind_ == "tiantong" && pick(2) == 0) patch["hasLeftEye"] = 0;
     const json body = kind_ == "okglass"  ? okglassBody(patch)

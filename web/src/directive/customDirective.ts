@@ -46,7 +46,7 @@ function startDrag(event: MouseEvent | TouchEvent, [boxSelector, handleSelector]
 
 type DragElement = HTMLElement & {
   __dragStart?: (e: MouseEvent | TouchEvent) => void;
-  __dragCursor?: HTMLStyleElement;
+  __dragCursor?: CSSStyleSheet;
 };
 
 const drag: Directive<DragElement, string[]> = {
@@ -55,16 +55,20 @@ const drag: Directive<DragElement, string[]> = {
     el.__dragStart = (e) => startDrag(e, selectors);
     document.addEventListener('mousedown', el.__dragStart);
     document.addEventListener('touchstart', el.__dragStart);
-    el.__dragCursor = document.createElement('style');
-    el.__dragCursor.textContent = `${selectors[1]}{cursor:move}`;
-    document.head.appendChild(el.__dragCursor);
+    // A constructed sheet: the page's Content-Security-Policy refuses <style> elements.
+    const cursor = new CSSStyleSheet();
+    cursor.replaceSync(`${selectors[1]}{cursor:move}`);
+    document.adoptedStyleSheets = [...document.adoptedStyleSheets, cursor];
+    el.__dragCursor = cursor;
   },
   unmounted(el) {
     if (el.__dragStart) {
       document.removeEventListener('mousedown', el.__dragStart);
       document.removeEventListener('touchstart', el.__dragStart);
     }
-    el.__dragCursor?.remove();
+    const cursor = el.__dragCursor;
+    if (cursor)
+      document.adoptedStyleSheets = document.adoptedStyleSheets.filter((s) => s !== cursor);
   },
 };
 

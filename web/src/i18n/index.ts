@@ -6,7 +6,7 @@ import zhCn from './lang/zh-cn';
 import en from './lang/en';
 import zhTw from './lang/zh-tw';
 import { mergePageMessages } from './merge';
-import type { LanguageName } from '@/stores/themeConfig';
+import type { LanguageName } from '@/types/theme';
 
 const pages = mergePageMessages(import.meta.glob('./pages/**/*.ts', { eager: true }));
 

@@ -1,4 +1,4 @@
-import type { LanguageName } from '@/stores/themeConfig';
+import type { LanguageName } from '@/types/theme';
 
 export const LANGUAGES: readonly LanguageName[] = ['zh-cn', 'en', 'zh-tw'];
 

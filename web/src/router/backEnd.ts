@@ -11,7 +11,7 @@ import type { AppRoute, MenuRecord } from '@/types/menu';
 import { flattenRoutes, prepareMenus } from './menuRoutes';
 import { errorRoutes, fixedPages, layoutRoute } from './route';
 import { resolveView } from './viewRegistry';
-import { router, removePlaceholder } from './index';
+import { router, removePlaceholder } from './instance';
 
 /**
  * Re-reads the user's menu tree and permissions into the session. Routes already

@@ -1,25 +1,12 @@
-import { createRouter, createWebHistory } from 'vue-router';
 import NProgress from 'nprogress';
 import 'nprogress/nprogress.css';
 import { pinia } from '@/stores';
 import { useRoutesList } from '@/stores/routesList';
 import { getToken, sessionStore } from '@/utils/storage';
-import { placeholderRoute, staticRoutes } from './route';
 import { buildBackendRoutes } from './backEnd';
+import { router } from './instance';
 
-export const router = createRouter({
-  history: createWebHistory(),
-  routes: staticRoutes,
-});
-
-// The placeholder ranks level with the not-found page, so it must go once the real routes
-// exist or it would keep catching unknown addresses.
-let dropPlaceholder: (() => void) | undefined = router.addRoute(placeholderRoute);
-
-export function removePlaceholder(): void {
-  dropPlaceholder?.();
-  dropPlaceholder = undefined;
-}
+export { router };
 
 router.beforeEach(async (to) => {
   NProgress.configure({ showSpinner: false });

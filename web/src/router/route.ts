@@ -1,7 +1,18 @@
 import type { RouteRecordRaw } from 'vue-router';
 import type { AppRoute } from '@/types/menu';
+import { resolveView, type ViewLoader } from './viewRegistry';
 
-const personal = () => import('@/views/system/personal/index.vue');
+/**
+ * A page of the fixed routes, found like a menu's page in the view registry: the router reaches
+ * the views only through it, never by importing one.
+ */
+function view(component: string): ViewLoader {
+  const loader = resolveView(component);
+  if (typeof loader !== 'function') throw new Error(`no view "${component}"`);
+  return loader as ViewLoader;
+}
+
+const personal = view('system/personal/index') as () => Promise<{ default: object }>;
 // Pages are cached under their route name, which the cache matches against the component
 // name: the home page is the personal centre under the name of its own route.
 const home = () => personal().then((view) => ({ ...view.default, name: 'home' }));
@@ -53,13 +64,13 @@ export const errorRoutes: AppRoute[] = [
   {
     path: '/:path(.*)*',
     name: 'notFound',
-    component: () => import('@/views/error/404.vue'),
+    component: view('error/404'),
     meta: { title: 'message.staticRoutes.notFound', isHide: true },
   },
   {
     path: '/401',
     name: 'noPower',
-    component: () => import('@/views/error/401.vue'),
+    component: view('error/401'),
     meta: { title: 'message.staticRoutes.noPower', isHide: true },
   },
 ];
@@ -69,19 +80,19 @@ export const staticRoutes: RouteRecordRaw[] = [
   {
     path: '/login',
     name: 'login',
-    component: () => import('@/views/login/index.vue'),
+    component: view('login/index'),
     meta: { title: '登录' },
   },
   {
     path: '/visualizingDemo1',
     name: 'visualizingDemo1',
-    component: () => import('@/views/visualizing/demo1.vue'),
+    component: view('visualizing/demo1'),
     meta: { title: '数据可视化演示1' },
   },
   {
     path: '/visualizingDemo2',
     name: 'visualizingDemo2',
-    component: () => import('@/views/visualizing/demo2.vue'),
+    component: view('visualizing/demo2'),
     meta: { title: '数据可视化演示2' },
   },
 ];
@@ -89,6 +100,6 @@ export const staticRoutes: RouteRecordRaw[] = [
 /** Holds any address until the routes are built; removed once they are. */
 export const placeholderRoute: RouteRecordRaw = {
   path: '/:pathMatch(.*)*',
-  component: () => import('@/layout/routerView/parent.vue'),
+  component: view('layout/routerView/parent'),
   meta: { title: '加载中' },
 };

@@ -1,9 +1,10 @@
 import { defineStore } from 'pinia';
+import type { ComponentSize, LanguageName } from '@/types/theme';
 import { localStore } from '@/utils/storage';
 
+export type { ComponentSize, LanguageName };
+
 export type LayoutName = 'defaults' | 'classic' | 'transverse' | 'columns';
-export type ComponentSize = 'large' | 'default' | 'small';
-export type LanguageName = 'zh-cn' | 'en' | 'zh-tw';
 
 export interface ThemeConfigState {
   isDrawer: boolean;
@@ -53,6 +54,16 @@ export interface ThemeConfigState {
 
 /** The lock screen starts counting from this many seconds again after every unlock. */
 export const DEFAULT_LOCK_SCREEN_TIME = 30;
+
+/**
+ * Whether the lock screen is on screen now: `isLockScreen` only switches the count-down on,
+ * the screen comes when it has run down.
+ */
+export function lockScreenShown(
+  config: Pick<ThemeConfigState, 'isLockScreen' | 'lockScreenTime'>,
+): boolean {
+  return config.isLockScreen && config.lockScreenTime <= 1;
+}
 
 /** A fresh copy of the appearance defaults (what a first start and a reset show). */
 export function defaultThemeConfig(): ThemeConfigState {

@@ -1,5 +1,6 @@
 import type { I18n } from 'vue-i18n';
-import type { getOptionValue, selectDictLabel, useDict } from '@/utils/dict';
+import type { useDict } from '@/composables/useDict';
+import type { getOptionValue, selectDictLabel } from '@/utils/dict';
 import type { getUpFileUrl, handleTree, parseTime } from '@/utils/common';
 import type { mittBus } from '@/utils/mitt';
 

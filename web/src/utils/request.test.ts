@@ -10,7 +10,10 @@ import { ElMessage } from 'element-plus';
 import { ElMessageBox } from 'element-plus/es/components/message-box/index.mjs';
 import {
   apiClient,
+  BACKGROUND_HEADER,
   http,
+  inBackground,
+  quietRequest,
   reportFailure,
   SessionExpiredError,
   transportFailureText,
@@ -182,6 +185,55 @@ describe('apiClient', () => {
       throw new CanceledError();
     };
     await expect(apiClient({ url: '/api/v1/x', method: 'get' })).rejects.toThrow();
+    expect(ElMessage.error).not.toHaveBeenCalled();
+  });
+});
+
+describe('background requests', () => {
+  beforeEach(() => {
+    vi.mocked(ElMessage.error).mockClear();
+    vi.mocked(ElMessageBox.alert).mockReset();
+  });
+  afterEach(() => {
+    http.defaults.adapter = undefined;
+  });
+
+  it('marks the requests a background task starts, and only those', async () => {
+    const marks: (string | undefined)[] = [];
+    http.defaults.adapter = async (config) => {
+      marks.push(config.headers.get(BACKGROUND_HEADER)?.toString());
+      const data = { code: 0, message: '', data: null };
+      return { data, status: 200, statusText: 'OK', headers: {}, config } as AxiosResponse;
+    };
+    await apiClient({ url: '/api/v1/a', method: 'get' });
+    await inBackground(async () => {
+      await apiClient({ url: '/api/v1/b', method: 'get' });
+      await apiClient({ url: '/api/v1/c', method: 'get' });
+    });
+    await quietRequest({ url: '/api/v1/d', method: 'get' });
+    await apiClient({ url: '/api/v1/e', method: 'get' });
+    // A task that fails ends its marking too.
+    await inBackground(() => Promise.reject(new Error('x'))).catch(() => undefined);
+    await apiClient({ url: '/api/v1/f', method: 'get' });
+    expect(marks).toEqual([undefined, '1', '1', '1', undefined, undefined]);
+  });
+
+  it('a quiet request shows no refusal, but an ended session gets the expiry alert', async () => {
+    vi.mocked(ElMessageBox.alert).mockRejectedValue('close');
+    answer({ code: 1, message: '忙', data: null });
+    await expect(quietRequest({ url: '/api/v1/x', method: 'get' })).rejects.toThrow('忙');
+    expect(ElMessage.error).not.toHaveBeenCalled();
+    expect(ElMessageBox.alert).not.toHaveBeenCalled();
+
+    answer({ code: 401, message: '', data: null });
+    await expect(quietRequest({ url: '/api/v1/x', method: 'get' })).rejects.toBeInstanceOf(
+      SessionExpiredError,
+    );
+    await vi.waitFor(() =>
+      expect(ElMessageBox.alert).toHaveBeenCalledWith('登录状态已过期，请重新登录', '提示', {
+        confirmButtonText: '确定',
+      }),
+    );
     expect(ElMessage.error).not.toHaveBeenCalled();
   });
 });

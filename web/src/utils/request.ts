@@ -28,6 +28,14 @@ export class ApiError extends Error {
   }
 }
 
+/** The envelope code of a refused change to a record that changed since the client read it. */
+export const CHANGED_MEANWHILE = 409;
+
+/** Whether a failed call was refused because its record changed since it was read. */
+export function changedMeanwhile(error: unknown): boolean {
+  return error instanceof ApiError && error.code === CHANGED_MEANWHILE;
+}
+
 /** The session ended (`code` 401); the expiry alert is the only reaction. */
 export class SessionExpiredError extends Error {
   /**
@@ -47,10 +55,35 @@ export const http = axios.create({
   paramsSerializer: { serialize: (params) => encodeQuery(params) },
 });
 
+/**
+ * Marks a read the client makes on its own (polling, a reload the change feed asked for): the
+ * server does not count it as the user's activity, so an unattended page still reaches the
+ * session's idle time-out. The server ignores it on writes.
+ */
+export const BACKGROUND_HEADER = 'X-Lanxi-Background';
+
+// Background tasks under way: every request they start carries the mark.
+let backgroundTasks = 0;
+
+/**
+ * Runs `task` as the client's own work: the requests it starts (until it settles) are marked
+ * with `BACKGROUND_HEADER`. A request the user starts meanwhile is marked too; a read then
+ * merely renews nothing, and the user's next step does.
+ */
+export async function inBackground<T>(task: () => Promise<T>): Promise<T> {
+  backgroundTasks++;
+  try {
+    return await task();
+  } finally {
+    backgroundTasks--;
+  }
+}
+
 http.interceptors.request.use((config) => {
   // Read at every request: sign-in, sign-out and the personal centre change it at any time.
   const token = getToken();
   if (token) config.headers.set('Authorization', `Bearer ${token}`);
+  if (backgroundTasks > 0) config.headers.set(BACKGROUND_HEADER, '1');
   if (config.data !== undefined) config.headers.set('Content-Type', 'application/json');
   else config.headers.delete('Content-Type');
   return config;
@@ -120,6 +153,19 @@ export async function apiClient<T = unknown>(req: ApiRequest): Promise<ApiEnvelo
     throw error;
   }
   return unwrap(response);
+}
+
+/**
+ * A background read that shows nothing when it fails (its caller asks again later), except an
+ * ended session, which shows the usual expiry alert. Marked with `BACKGROUND_HEADER`.
+ */
+export function quietRequest<T = unknown>(req: ApiRequest): Promise<ApiEnvelope<T>> {
+  return inBackground(async () => {
+    const envelope = (await http.request<ApiEnvelope<T>>(req)).data;
+    if (envelope?.code === 0) return envelope;
+    if (envelope?.code === 401) throw new SessionExpiredError(sessionExpired());
+    throw new ApiError(envelope?.message ?? '', envelope?.code ?? -1);
+  });
 }
 
 /** The text of a failure for a caller's own message: the server's or the transport's words. */

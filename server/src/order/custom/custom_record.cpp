@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "order/custom/custom_catalogue.hpp"
 #include "order/shared/field_checks.hpp"
 #include "order/shared/number_rule.hpp"
 #include "util/text.hpp"
@@ -73,6 +74,11 @@ std::span<const FieldSpec> fields() { return kFields; }
 
 std::optional<std::string> validate(RecordValues& order) {
   if (auto refusal = checkRequired(order, kRequired)) return refusal;
+  // The product is chosen from the catalogue, never typed: any other text would reach the
+  // list, the detail and the print sheet as it came.
+  if (!isCatalogueProduct(order.text("productName"))) {
+    return "产品不在订制片产品列表中，请从订制片下单选择产品";
+  }
   const std::size_t nameLength = util::utf8_length(order.text("customerName"));
   if (nameLength < 2 || nameLength > 50) return "客户姓名长度必须在 2 到 50 个字符之间";
   if (auto refusal = checkPhone(order, "phone", "联系电话")) return refusal;

@@ -243,7 +243,7 @@ OrderRights rightsOf(const auth::Principal& user, OrderKind kind) {
 std::string selectColumns(const KindSpec& spec) {
   std::string columns =
       "id, order_id, dept_id, dept_name, create_time, modify_time, status, reject_reason, "
-      "exported, " +
+      "exported, revision, " +
       std::string(kShipmentColumns) + ", " + columnList(spec.fields);
   if (spec.hasFittingInstitution) columns += ", fitting_institution";
   return columns;
@@ -265,6 +265,7 @@ void writeOrder(util::JsonText& out, const KindSpec& spec, const db::Row& row,
   out.key("orderStatus").value(row.str("status"));
   out.key("rejectReason").value(row.str("reject_reason"));
   out.key("exported").value(std::int64_t{row.i64("exported") != 0 ? 1 : 0});
+  out.key("revision").value(row.i64("revision"));
   writeShipment(out, row, cutoffs);
   writeFields(spec.fields, places, row, out);
   if (spec.hasFittingInstitution) {
@@ -424,6 +425,11 @@ http::Reply editOrder(http::Context& ctx, const KindSpec& spec) {
   if (!hasAction(actionsOn(row, rightsOf(user, spec.kind)), action::kUpdate)) {
     throw Refusal("当前不能修改此订单");
   }
+  // The form says which edition of the order it was filled from: a form opened before someone
+  // else saved would overwrite their edit.
+  if (ctx.integer_or("revision", -1) != row.i64("revision")) {
+    throw Refusal(kChangedMeanwhile, http::kConflict);
+  }
   RecordValues values = readOrder(ctx, spec);
   // The last digit of an OK-lens number names the eye: a corrected eye takes the other eye's
   // number of the same base, which the unique order number refuses when it is in use.
@@ -441,17 +447,19 @@ http::Reply editOrder(http::Context& ctx, const KindSpec& spec) {
   params.emplace_back(now);
   params.emplace_back(row.i64("id"));
   params.emplace_back(row.str("status"));
+  params.emplace_back(row.i64("revision"));
   std::int64_t changed = 0;
   try {
     changed = ctx.db.execute("UPDATE " + table(spec) + " SET " + assignments +
-                                 "order_id = ?, modify_time = ? WHERE id = ? AND status = ?",
+                                 "order_id = ?, modify_time = ?, revision = revision + 1 "
+                                 "WHERE id = ? AND status = ? AND revision = ?",
                              params);
   } catch (const db::Error& e) {
     if (!e.unique_violation()) throw;
     throw Refusal("订单号 " + orderId +
                   " 已被另一只眼的订单使用，不能改为此眼别；请删除此订单后重新录入");
   }
-  if (changed == 0) throw Refusal(kChangedMeanwhile);
+  if (changed == 0) throw Refusal(kChangedMeanwhile, http::kConflict);
   for (const FieldSpec& field : nameFields(spec)) {
     keepNameGrams(ctx.db, spec.kind, field.column, row.i64("id"), row.str(field.column),
                   values.text(field.key));

@@ -15,6 +15,23 @@ std::string bounded(const http::Context& ctx, const char* key, const char* label
   return v;
 }
 
+// A link is drawn as an iframe or opened as a page, so only web addresses are taken: any other
+// scheme (javascript:, data:, file:, vbscript: …) would run or read in the client's origin.
+// Browsers drop blanks and control characters inside a scheme and ignore its case, so neither
+// is allowed anywhere in the address, and the scheme is compared without case.
+bool isWebAddress(const std::string& url) {
+  for (const char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7f || c == '\\') return false;
+  }
+  std::string lower;
+  for (const char c : url.substr(0, 8)) {
+    lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  const std::size_t rest = lower.starts_with("https://") ? 8 : lower.starts_with("http://") ? 7 : 0;
+  return rest != 0 && url.size() > rest && url[rest] != '/';
+}
+
 }  // namespace
 
 MenuForm read_menu_form(const http::Context& ctx) {
@@ -36,6 +53,9 @@ MenuForm read_menu_form(const http::Context& ctx) {
   f.redirect = bounded(ctx, "redirect", "重定向", 200);
   f.icon = bounded(ctx, "icon", "菜单图标", 100);
   f.link_url = bounded(ctx, "linkUrl", "链接地址", 500);
+  if (!f.link_url.empty() && !isWebAddress(f.link_url)) {
+    throw http::Refusal("链接地址只能是 http:// 或 https:// 开头的网址");
+  }
   f.weigh = ctx.integer_or("menuSort", 0);
   f.is_hide = static_cast<int>(ctx.integer_or("isHide", 0));
   f.is_cached = flag(ctx, "isKeepAlive", 1);

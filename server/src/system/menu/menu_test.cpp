@@ -174,4 +174,59 @@ TEST(MenuAdmin, RefusesCyclesAndBadForms) {
 }
 
 }  // namespace
+TEST(MenuAdmin, LinksAreWebAddressesOnly) {
+  TestServer server;
+  Client admin(server);
+  admin.sign_in("admin");
+  const std::string refused = "链接地址只能是 http:// 或 https:// 开头的网址";
+  struct Case {
+    std::string url;
+    bool taken;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"javascript:alert(document.cookie)", false},
+           {"JavaScript:alert(1)", false},
+           {" javascript:alert(1)", false},
+           {"java\tscript:alert(1)", false},
+           {"data:text/html,<script>alert(1)</script>", false},
+           {"file:///etc/passwd", false},
+           {"vbscript:msgbox(1)", false},
+           {"//evil.example/page", false},
+           {"https:\\\\evil.example", false},
+           {"https:///path", false},
+           {"http://", false},
+           {"https://www.example.com/a?b=1#c", true},
+           {"HTTP://EXAMPLE.COM", true},
+           {"", true},
+       }) {
+    for (const bool iframe : {false, true}) {
+      nlohmann::json link = form("1", "外链", "apiV1Link");
+      link["isLink"] = 1;
+      link["isIframe"] = iframe ? 1 : 0;
+      link["linkUrl"] = c.url;
+      const Answer added = admin.post("system/menu/add", link);
+      const std::int64_t stored =
+          server.db().scalar("SELECT COUNT(*) FROM sys_menu WHERE name = 'apiV1Link'");
+      if (c.taken) {
+        EXPECT_EQ(added.code(), 0) << c.url << ": " << added.message();
+        EXPECT_EQ(stored, 1) << c.url;
+        server.db().execute("DELETE FROM sys_menu WHERE name = 'apiV1Link'");
+      } else {
+        EXPECT_EQ(added.message(), refused) << c.url;
+        EXPECT_EQ(stored, 0) << c.url;
+      }
+    }
+  }
+
+  // An entry already saved cannot be changed to a script either.
+  const std::int64_t users =
+      server.db().scalar("SELECT id FROM sys_menu WHERE name = 'apiV1SystemUserList'");
+  nlohmann::json update = form("1", "用户管理", "apiV1SystemUserList");
+  update["id"] = users;
+  update["isLink"] = 1;
+  update["linkUrl"] = "javascript:alert(1)";
+  EXPECT_EQ(admin.put("system/menu/update", update).message(), refused);
+  EXPECT_EQ(server.db().scalar("SELECT COUNT(*) FROM sys_menu WHERE link_url LIKE '%script%'"), 0);
+}
+
 }  // namespace lanxi

@@ -1,11 +1,5 @@
-import { apiClient } from '@/utils/request';
-import type {
-  ExportOrdersBody,
-  OrderActionKey,
-  OrderHistoryData,
-  OrderListData,
-  SetOrderStatusBody,
-} from './common';
+import type { OrderActionKey } from './common';
+import { orderOperations } from './operations';
 import type { OverdueStage, Shipment } from './shipments';
 
 /** The per-eye parameters; each eye's keys are `rightEye` or `leftEye` followed by these. */
@@ -55,6 +49,8 @@ export type CustomOrder = {
   shipment?: Shipment | null;
   overdue?: OverdueStage | null;
   rejectReason?: string;
+  /** The edition of the order's values: raised by every edit; an edit names the one it was made on. */
+  revision?: number;
   actions?: OrderActionKey[];
   /** Adding only: the key of the earlier order this one was started from (再次下单). */
   fromId?: number | null;
@@ -83,42 +79,12 @@ export interface CustomPreadd {
   contactPerson?: string;
 }
 
-export function listCustomOrders(params: CustomListQuery) {
-  return apiClient<OrderListData<CustomOrder>>({
-    url: '/api/v1/order/custom/list',
-    method: 'get',
-    params,
-  });
-}
+const custom = orderOperations<CustomOrder, CustomListQuery, CustomPreadd>('custom');
 
-/** A fresh order number and the store's proposals of address, phone and contact person. */
-export function preaddCustomOrder() {
-  return apiClient<CustomPreadd>({ url: '/api/v1/order/custom/preadd', method: 'get' });
-}
-
-export function addCustomOrder(data: CustomOrder) {
-  return apiClient({ url: '/api/v1/order/custom/add', method: 'post', data });
-}
-
-export function editCustomOrder(data: CustomOrder) {
-  return apiClient({ url: '/api/v1/order/custom/edit', method: 'put', data });
-}
-
-/** Marks the orders exported. */
-export function exportCustomOrders(data: ExportOrdersBody) {
-  return apiClient({ url: '/api/v1/order/custom/export', method: 'put', data });
-}
-
-/** Confirms, rejects (with `rejectReason`), resubmits or deletes one order. */
-export function setCustomOrderStatus(data: SetOrderStatusBody) {
-  return apiClient({ url: '/api/v1/order/custom/setStatus', method: 'put', data });
-}
-
-/** Every event of one order, oldest first. */
-export function customOrderHistory(id: number) {
-  return apiClient<OrderHistoryData>({
-    url: '/api/v1/order/custom/history',
-    method: 'get',
-    params: { id },
-  });
-}
+export const listCustomOrders = custom.list;
+export const preaddCustomOrder = custom.preadd;
+export const addCustomOrder = custom.add;
+export const editCustomOrder = custom.edit;
+export const exportCustomOrders = custom.export;
+export const setCustomOrderStatus = custom.setStatus;
+export const customOrderHistory = custom.history;

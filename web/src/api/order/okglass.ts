@@ -1,11 +1,5 @@
-import { apiClient } from '@/utils/request';
-import type {
-  ExportOrdersBody,
-  OrderActionKey,
-  OrderHistoryData,
-  OrderListData,
-  SetOrderStatusBody,
-} from './common';
+import type { OrderActionKey } from './common';
+import { orderOperations } from './operations';
 import type { OverdueStage, Shipment } from './shipments';
 
 export type OkglassDesign = 'afd' | 'high' | 'norm';
@@ -65,6 +59,8 @@ export type OkglassOrder = {
   exported?: number;
   shipment?: Shipment | null;
   overdue?: OverdueStage | null;
+  /** The edition of the order's values: raised by every edit; an edit names the one it was made on. */
+  revision?: number;
   actions?: OrderActionKey[];
   /** Adding only: the key of the earlier order this one was started from (再次下单). */
   fromId?: number | null;
@@ -94,39 +90,12 @@ export interface OkglassPreadd {
   shippingAddress?: string;
 }
 
-export function listOkglassOrders(params: OkglassListQuery) {
-  return apiClient<OrderListData<OkglassOrder>>({
-    url: '/api/v1/order/okglass/list',
-    method: 'get',
-    params,
-  });
-}
+const okglass = orderOperations<OkglassOrder, OkglassListQuery, OkglassPreadd>('okglass');
 
-export function preaddOkglassOrder() {
-  return apiClient<OkglassPreadd>({ url: '/api/v1/order/okglass/preadd', method: 'get' });
-}
-
-export function createOkglassOrder(data: OkglassOrder) {
-  return apiClient({ url: '/api/v1/order/okglass/add', method: 'post', data });
-}
-
-export function editOkglassOrder(data: OkglassOrder) {
-  return apiClient({ url: '/api/v1/order/okglass/edit', method: 'put', data });
-}
-
-export function exportOkglassOrders(data: ExportOrdersBody) {
-  return apiClient({ url: '/api/v1/order/okglass/export', method: 'put', data });
-}
-
-export function setOkglassOrderStatus(data: SetOrderStatusBody) {
-  return apiClient({ url: '/api/v1/order/okglass/setStatus', method: 'put', data });
-}
-
-/** Every event of one order, oldest first. */
-export function okglassOrderHistory(id: number) {
-  return apiClient<OrderHistoryData>({
-    url: '/api/v1/order/okglass/history',
-    method: 'get',
-    params: { id },
-  });
-}
+export const listOkglassOrders = okglass.list;
+export const preaddOkglassOrder = okglass.preadd;
+export const createOkglassOrder = okglass.add;
+export const editOkglassOrder = okglass.edit;
+export const exportOkglassOrders = okglass.export;
+export const setOkglassOrderStatus = okglass.setStatus;
+export const okglassOrderHistory = okglass.history;

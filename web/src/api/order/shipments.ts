@@ -1,8 +1,9 @@
 // The shipments of every order kind: the maker's shipments recorded by the reviewer (many at
-// once, all or nothing, or only checked line by line), and the store's receipt.
-import { apiClient } from '@/utils/request';
+// once, all or nothing, or only checked line by line), and the store's receipt. The operations
+// themselves are each kind's (orderOperations).
+import type { OrderKind } from './common';
 
-export type ShipmentKind = 'okglass' | 'custom' | 'tiantong';
+export type ShipmentKind = OrderKind;
 
 /** The shipment of an order as list rows and the detail carry it; null before the shipment. */
 export interface Shipment {
@@ -38,21 +39,3 @@ export interface ShipVerdict {
   /** The line corrects a shipment already recorded. */
   corrects: boolean;
 }
-
-const url = (kind: ShipmentKind, verb: string) => `/api/v1/order/${kind}/${verb}`;
-
-/** Records (or corrects) the shipments of all the lines, or of none when one is refused. */
-export const shipOrders = (kind: ShipmentKind, items: ShipItem[]) =>
-  apiClient<{ shipped: number }>({ url: url(kind, 'ship'), method: 'put', data: { items } });
-
-/** The verdict on each line, with nothing recorded. */
-export const checkShipments = (kind: ShipmentKind, items: ShipItem[]) =>
-  apiClient<{ items: ShipVerdict[] }>({
-    url: url(kind, 'ship'),
-    method: 'put',
-    data: { check: true, items },
-  });
-
-/** Confirms the receipt of the orders at the store (确认收货). */
-export const receiveOrders = (kind: ShipmentKind, ids: number[]) =>
-  apiClient({ url: url(kind, 'receive'), method: 'put', data: { ids } });

@@ -1,11 +1,6 @@
 import { apiClient } from '@/utils/request';
-import type {
-  ExportOrdersBody,
-  OrderActionKey,
-  OrderHistoryData,
-  OrderListData,
-  SetOrderStatusBody,
-} from './common';
+import type { ExportOrdersBody, OrderActionKey } from './common';
+import { orderOperations } from './operations';
 import type { OverdueStage, Shipment } from './shipments';
 
 /** Parameters each ordered eye carries; the wire key is `rightEye`/`leftEye` + suffix. */
@@ -50,6 +45,8 @@ export type PartnerOrder = {
   rejectReason?: string;
   deptName?: string;
   createTime?: string;
+  /** The edition of the order's values: raised by every edit; an edit names the one it was made on. */
+  revision?: number;
   actions?: OrderActionKey[];
   /** Adding only: the key of the earlier order this one was started from (再次下单). */
   fromId?: number | null;
@@ -75,44 +72,17 @@ export interface PartnerPreadd {
   fittingInstitution?: string;
 }
 
-export function listPartnerOrders(params: PartnerListQuery) {
-  return apiClient<OrderListData<PartnerOrder>>({
-    url: '/api/v1/order/tiantong/list',
-    method: 'get',
-    params,
-  });
-}
+const tiantong = orderOperations<PartnerOrder, PartnerListQuery, PartnerPreadd>('tiantong');
 
-/** A fresh partner order number and the caller's fitting institution. */
-export function preaddPartnerOrder() {
-  return apiClient<PartnerPreadd>({ url: '/api/v1/order/tiantong/preadd', method: 'get' });
-}
+export const listPartnerOrders = tiantong.list;
+export const preaddPartnerOrder = tiantong.preadd;
+export const addPartnerOrder = tiantong.add;
+export const editPartnerOrder = tiantong.edit;
+export const exportPartnerOrders = tiantong.export;
+export const setPartnerOrderStatus = tiantong.setStatus;
+export const partnerOrderHistory = tiantong.history;
 
-export function addPartnerOrder(data: PartnerOrder) {
-  return apiClient({ url: '/api/v1/order/tiantong/add', method: 'post', data });
-}
-
-export function editPartnerOrder(data: PartnerOrder) {
-  return apiClient({ url: '/api/v1/order/tiantong/edit', method: 'put', data });
-}
-
+/** Partner orders alone are deleted by an operation of their own. */
 export function deletePartnerOrders(data: ExportOrdersBody) {
   return apiClient({ url: '/api/v1/order/tiantong/delete', method: 'delete', data });
-}
-
-export function exportPartnerOrders(data: ExportOrdersBody) {
-  return apiClient({ url: '/api/v1/order/tiantong/export', method: 'put', data });
-}
-
-export function setPartnerOrderStatus(data: SetOrderStatusBody) {
-  return apiClient({ url: '/api/v1/order/tiantong/setStatus', method: 'put', data });
-}
-
-/** Every event of one order, oldest first. */
-export function partnerOrderHistory(id: number) {
-  return apiClient<OrderHistoryData>({
-    url: '/api/v1/order/tiantong/history',
-    method: 'get',
-    params: { id },
-  });
 }

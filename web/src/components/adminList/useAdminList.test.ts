@@ -248,6 +248,22 @@ describe('editor dialog flow', () => {
     expect(s.saved).not.toHaveBeenCalled();
   });
 
+  it('a second save while the first is out sends nothing more', async () => {
+    const s = dialogSetUp();
+    let answer: () => void = () => undefined;
+    s.add.mockImplementationOnce((form) => new Promise((r) => (answer = () => r(form))));
+    await s.dialog.open();
+    const first = s.dialog.save();
+    const second = s.dialog.save();
+    await vi.waitFor(() => expect(s.add).toHaveBeenCalledTimes(1));
+    expect(s.dialog.saving).toBe(true);
+    answer();
+    expect([await first, await second]).toEqual([true, true]);
+    expect(s.add).toHaveBeenCalledTimes(1);
+    expect(message.success).toHaveBeenCalledTimes(1);
+    expect(s.dialog.saving).toBe(false);
+  });
+
   it('an invalid form sends nothing', async () => {
     const s = dialogSetUp(false);
     await s.dialog.open();

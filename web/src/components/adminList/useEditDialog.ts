@@ -17,6 +17,7 @@
  */
 import { reactive } from 'vue';
 import { ElMessage } from 'element-plus';
+import { oneAtATime } from '@/utils/oneAtATime';
 
 export interface Validatable {
   validate: () => Promise<unknown>;
@@ -48,7 +49,6 @@ export function useEditDialog<Form extends object>(options: EditDialogOptions<Fo
     /** Opens on a fresh form; `load` fills it (an edited record), possibly later. */
     async open(load?: (form: Form) => unknown): Promise<void> {
       dialog.form = options.initialForm() as never;
-      dialog.saving = false;
       dialog.visible = true;
       // A late answer fills the form it was asked for, never one of a later opening.
       await load?.(dialog.form as Form);
@@ -59,7 +59,13 @@ export function useEditDialog<Form extends object>(options: EditDialogOptions<Fo
     bindForm(form: Validatable | null): void {
       formRef = form;
     },
-    async save(): Promise<boolean> {
+    /** Validates and saves; a second call while one is running starts nothing. */
+    save(): Promise<boolean> {
+      return saveOnce();
+    },
+  });
+  const saveOnce = oneAtATime(
+    async (): Promise<boolean> => {
       try {
         await formRef?.validate();
       } catch {
@@ -67,15 +73,12 @@ export function useEditDialog<Form extends object>(options: EditDialogOptions<Fo
       }
       const form = dialog.form as Form;
       const isNew = dialog.isNew;
-      dialog.saving = true;
       try {
         const body = options.body ? options.body(form) : form;
         await (isNew ? options.add(body) : options.edit(body));
       } catch {
         // apiClient has shown the failure; the dialog keeps the input.
         return false;
-      } finally {
-        dialog.saving = false;
       }
       ElMessage.success(isNew ? options.texts.added : options.texts.edited);
       dialog.visible = false;
@@ -85,7 +88,8 @@ export function useEditDialog<Form extends object>(options: EditDialogOptions<Fo
         .catch(() => undefined);
       return true;
     },
-  });
+    (running) => (dialog.saving = running),
+  );
   return dialog;
 }
 

@@ -1,7 +1,7 @@
 import { computed, watch } from 'vue';
 import { useRoute } from 'vue-router';
 import { storeToRefs } from 'pinia';
-import { DEFAULT_LOCK_SCREEN_TIME, useThemeConfig } from '@/stores/themeConfig';
+import { DEFAULT_LOCK_SCREEN_TIME, lockScreenShown, useThemeConfig } from '@/stores/themeConfig';
 import { getToken } from '@/utils/storage';
 
 /**
@@ -28,6 +28,6 @@ export function useLockGate() {
   );
 
   const lockActive = computed(() => themeConfig.value.isLockScreen && signedIn.value);
-  const locked = computed(() => lockActive.value && themeConfig.value.lockScreenTime <= 1);
+  const locked = computed(() => signedIn.value && lockScreenShown(themeConfig.value));
   return { lockActive, locked };
 }

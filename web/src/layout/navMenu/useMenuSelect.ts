@@ -1,6 +1,8 @@
 import { useRouter } from 'vue-router';
+import { ElMessage } from 'element-plus';
 import type { AppRoute } from '@/types/menu';
 import { isPlainLink } from '../logic/menu';
+import { REFUSED_LINK_TEXT, webAddress } from '@/utils/webAddress';
 
 function find(routes: AppRoute[], path: string): AppRoute | undefined {
   for (const r of routes) {
@@ -17,7 +19,9 @@ export function useMenuSelect(menu: () => AppRoute[]) {
   return (path: string) => {
     const entry = find(menu(), path);
     if (entry && isPlainLink(entry.meta)) {
-      window.open(entry.meta?.isLink, '_blank', 'noopener,noreferrer');
+      const address = webAddress(entry.meta?.isLink);
+      if (address) window.open(address, '_blank', 'noopener,noreferrer');
+      else ElMessage.error(REFUSED_LINK_TEXT);
       return;
     }
     void router.push(path);

@@ -1,3 +1,5 @@
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { indexOfSeries } from './form/customForm';
 import { getProductsByTab, products } from './products';
@@ -66,5 +68,16 @@ describe('custom lens catalogue', () => {
     ],
   ])('%s pairs each series with its own index', (title, expected) => {
     expect(pairs(title)).toEqual(expected);
+  });
+
+  // The server refuses a custom order whose product is not in its own copy of the titles.
+  it('offers exactly the products the server takes', () => {
+    const root = resolve(import.meta.dirname, '../../../../..');
+    const server = readFileSync(
+      resolve(root, 'server/src/order/custom/custom_catalogue.cpp'),
+      'utf8',
+    );
+    const titles = [...server.matchAll(/"([^"]+)"sv/g)].map((m) => m[1]);
+    expect(titles).toEqual(products.map((p) => p.title));
   });
 });

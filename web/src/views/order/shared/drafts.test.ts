@@ -73,6 +73,8 @@ interface Form {
   sphere?: number | null;
 }
 
+const LABELS: Record<string, string> = { customerName: '客户姓名', notes: '备注', sphere: '球镜' };
+
 /** A dialog's form with its draft, as the order dialogs use it. */
 function mountForm() {
   const form = reactive<Form>({ customerName: '' });
@@ -85,6 +87,7 @@ function mountForm() {
           restore: (values) => Object.assign(form, values),
           patient: () => form.customerName,
           context: () => ({ design: 'afd' }),
+          fieldLabel: (key) => LABELS[key],
         });
         return () => h('div');
       },
@@ -195,5 +198,52 @@ describe('a dialog’s draft', () => {
     form.customerName = '无人';
     formDraft.closed();
     expect(localStorage.length).toBe(0);
+  });
+
+  it('names what changed when the order was saved after the draft was typed', async () => {
+    const v0 = { id: 41, revision: 0, customerName: '王五', notes: '', sphere: 1, actions: [] };
+    const { form, draft: formDraft } = mountForm();
+    Object.assign(form, { customerName: '王五' });
+    await formDraft.begin('afd', { id: 41, record: v0 });
+    form.customerName = '王五五';
+    formDraft.closed();
+    expect(stored(7, '41')?.base).toEqual({ revision: 0, record: v0 });
+
+    // Opened on the same revision: the plain offer.
+    confirm.mockResolvedValue(undefined);
+    form.customerName = '王五';
+    await formDraft.begin('afd', { id: 41, record: v0 });
+    expect(confirm.mock.calls[0][0]).toMatch(/^发现未提交的草稿（.*），是否恢复？$/);
+    formDraft.closed();
+
+    // Saved elsewhere since (the note and the server's bookkeeping changed): the offer warns
+    // and names the note; restoring keeps the draft's values over the newer order.
+    const v1 = { ...v0, revision: 1, notes: '他人改过', modifyTime: '2026-12-15 09:00:00' };
+    Object.assign(form, { customerName: '王五', notes: '他人改过' });
+    await formDraft.begin('afd', { id: 41, record: v1 });
+    expect(confirm).toHaveBeenCalledTimes(2);
+    expect(confirm.mock.calls[1][0]).toBe(
+      '发现未提交的草稿（2026-12-15 08:00:00），但此订单在草稿之后已被修改（备注），' +
+        '恢复后保存将以草稿覆盖这些修改。是否恢复？',
+    );
+    expect(confirm.mock.calls[1][2]).toMatchObject({ type: 'warning' });
+    expect(form.customerName).toBe('王五五');
+    formDraft.closed();
+    expect(stored(7, '41')?.base?.revision).toBe(1);
+
+    // Chosen in the drafts list, a stale draft is not restored without the question either;
+    // discarded, it is gone.
+    confirm.mockReset();
+    confirm.mockRejectedValue('cancel');
+    chooseDraft({ account: 7, kind: 'afd', order: '41' });
+    Object.assign(form, { customerName: '王五', notes: '又改', sphere: 2 });
+    await formDraft.begin('afd', {
+      id: 41,
+      record: { ...v1, revision: 3, notes: '又改', sphere: 2 },
+    });
+    expect(confirm).toHaveBeenCalledTimes(1);
+    expect(confirm.mock.calls[0][0]).toContain('（备注、球镜）');
+    expect(form.customerName).toBe('王五');
+    expect(stored(7, '41')).toBeNull();
   });
 });

@@ -33,6 +33,14 @@ export interface DraftAddress {
   order: string;
 }
 
+/** The edited order as the form opened on it, so that a later opening sees what changed since. */
+export interface DraftBase {
+  /** The order's revision (raised by every edit on the server). */
+  revision: number;
+  /** The order as delivered then. */
+  record: Record<string, unknown>;
+}
+
 export interface OrderDraft<T = unknown, C = unknown> extends DraftAddress {
   /** When it was last written (milliseconds since the epoch). */
   savedAt: number;
@@ -44,6 +52,8 @@ export interface OrderDraft<T = unknown, C = unknown> extends DraftAddress {
   context: C;
   /** The form's values. */
   values: T;
+  /** An edit's order as the form opened on it; absent for new orders (and older drafts). */
+  base?: DraftBase;
 }
 
 /**

@@ -1,6 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import type { OrderActionKey } from '@/api/order/common';
-import { changedRows, MAX_RETRY_MS, nextDelay, noticesFor, POLL_INTERVAL_MS } from './liveList';
+import {
+  changedRows,
+  MAX_RETRY_MS,
+  nextDelay,
+  pendingNotice,
+  rejectionNotices,
+  POLL_INTERVAL_MS,
+  shipmentNotices,
+} from './liveList';
 
 describe('nextDelay', () => {
   it.each([
@@ -15,7 +23,6 @@ describe('nextDelay', () => {
 });
 
 const reviewer: OrderActionKey[] = ['update_btn', 'confirm_btn', 'reject_btn', 'delete_btn'];
-const store: OrderActionKey[] = ['update_btn', 'resubmit_btn', 'delete_btn'];
 
 describe('changedRows', () => {
   it('names new rows and rows whose content changed, not those that only moved', () => {
@@ -42,68 +49,62 @@ describe('changedRows', () => {
   });
 });
 
-describe('noticesFor', () => {
-  const pending = (id: number, actions = reviewer) => ({
-    id,
-    orderId: `OK${id}`,
-    orderStatus: 'pending',
-    actions,
-  });
-
-  it('tells a reviewer away from the window how many orders became pending', () => {
-    const before = [pending(1), { ...pending(2), orderStatus: 'rejected' }];
-    const after = [pending(3), pending(2), pending(1)];
-    expect(noticesFor(before, after, false)).toEqual([
-      { title: '新订单待审核：2', body: '', id: 3 },
-    ]);
-  });
-
+describe('notices from the feed', () => {
   it.each([
-    ['the window is focused', [pending(1)], true],
-    ['the caller cannot confirm them', [pending(1, store)], false],
-    ['nothing became pending', [] as ReturnType<typeof pending>[], false],
-  ])('tells nothing of pending orders when %s', (_, after, focused) => {
-    expect(noticesFor([], after, focused)).toEqual([]);
+    ['kinds with pending orders', { okglass: 2, custom: 3 }, false, '新订单待审核：5', 'custom'],
+    ['one kind', { tiantong: 1 }, false, '新订单待审核：1', 'tiantong'],
+    ['the window focused', { okglass: 2 }, true, undefined, undefined],
+    ['nothing pending', {}, false, undefined, undefined],
+    ['a count of none', { okglass: 0 }, false, undefined, undefined],
+  ])('tells a reviewer of %s as one notice', (_, pending, focused, title, kind) => {
+    const notice = pendingNotice({ pending }, focused);
+    expect(notice?.title).toBe(title);
+    expect(notice?.open).toEqual(kind && { kind });
   });
 
-  it('tells a store of each rejection with its reason, focused or not', () => {
-    const before = [{ id: 5, orderId: 'OK5', orderStatus: 'pending', actions: [] }];
-    const after = [
-      { id: 5, orderId: 'OK5', orderStatus: 'rejected', rejectReason: '降幅有误', actions: store },
-      { id: 6, orderId: 'OK6', orderStatus: 'rejected', rejectReason: '缺少轴位', actions: store },
+  it('tells of each rejection the caller may resubmit, with its number and reason', () => {
+    const rejected = [
+      { kind: 'okglass', id: 5, orderId: 'OK5', reason: '降幅有误' },
+      { kind: 'custom', id: 5, orderId: 'DZ5', reason: '缺少轴位' },
+      { kind: 'okglass', id: 6, orderId: 'OK6' },
     ];
-    const expected = [
-      { title: '订单被驳回：OK5', body: '降幅有误', id: 5 },
-      { title: '订单被驳回：OK6', body: '缺少轴位', id: 6 },
-    ];
-    expect(noticesFor(before, after, true)).toEqual(expected);
-    expect(noticesFor(before, after, false)).toEqual(expected);
-  });
-
-  it('tells a store of each order shipped since, once, when it may confirm the receipt', () => {
-    const shipment = {
-      courier: '顺丰',
-      trackingNo: 'SF1',
-      shippedDate: '2027-01-05',
-      shippedBy: '审核专员',
-      receivedTime: null,
-      receivedBy: null,
-    };
-    const waiting = (id: number) => ({ id, orderId: `OK${id}`, orderStatus: 'confirmed' });
-    const shipped = (id: number, actions: OrderActionKey[] = ['receive_btn']) => ({
-      ...waiting(id),
-      shipment,
-      actions,
-    });
-    const before = [waiting(1), waiting(2), shipped(3)];
-    const after = [shipped(1), shipped(2, []), shipped(3)];
-    expect(noticesFor(before, after, true)).toEqual([
-      { title: '订单已发货：OK1', body: '已发货 · 顺丰 SF1 · 2027-01-05', id: 1 },
+    const notices = rejectionNotices({ rejected }, (r) => r.orderId !== 'DZ5');
+    expect(notices).toEqual([
+      {
+        title: '订单被驳回：OK5',
+        body: '降幅有误',
+        tag: 'order-okglass-5',
+        open: { kind: 'okglass', id: 5, orderId: 'OK5' },
+      },
+      {
+        title: '订单被驳回：OK6',
+        body: '',
+        tag: 'order-okglass-6',
+        open: { kind: 'okglass', id: 6, orderId: 'OK6' },
+      },
     ]);
+    expect(rejectionNotices({}, () => true)).toEqual([]);
   });
 
-  it('does not tell again of an order that was already rejected', () => {
-    const rejected = { id: 5, orderId: 'OK5', orderStatus: 'rejected', actions: store };
-    expect(noticesFor([rejected], [{ ...rejected, rejectReason: '改' }], false)).toEqual([]);
+  it('tells of each order shipped since, with its courier and tracking number', () => {
+    const shipped = [
+      { kind: 'okglass', id: 3, orderId: 'OK3', reason: '顺丰 SF1' },
+      { kind: 'tiantong', id: 3, orderId: 'TT3', reason: '京东 JD9' },
+    ];
+    expect(shipmentNotices({ shipped })).toEqual([
+      {
+        title: '订单已发货：OK3',
+        body: '顺丰 SF1',
+        tag: 'order-okglass-3',
+        open: { kind: 'okglass', id: 3, orderId: 'OK3' },
+      },
+      {
+        title: '订单已发货：TT3',
+        body: '京东 JD9',
+        tag: 'order-tiantong-3',
+        open: { kind: 'tiantong', id: 3, orderId: 'TT3' },
+      },
+    ]);
+    expect(shipmentNotices({})).toEqual([]);
   });
 });

@@ -1,6 +1,4 @@
-import type { OrderActionKey } from '@/api/order/common';
-import type { Shipment } from '@/api/order/shipments';
-import { shipmentText } from './shipment/shipment';
+import type { OrderActionKey, OrderChangesData, RejectedOrder } from '@/api/order/common';
 
 /** How often a shown order list asks whether it changed. */
 export const POLL_INTERVAL_MS = 10_000;
@@ -20,7 +18,6 @@ export interface LiveRow {
   orderId?: string;
   orderStatus?: string;
   rejectReason?: string;
-  shipment?: Shipment | null;
   actions?: OrderActionKey[];
 }
 
@@ -39,52 +36,64 @@ export function changedRows(before: readonly LiveRow[], after: readonly LiveRow[
   return changed;
 }
 
+/** Which order a notice's click opens: a kind's list, and the order when one is named. */
+export interface OrderToOpen {
+  kind: string;
+  id?: number;
+  orderId?: string;
+}
+
 export interface OrderNotice {
   title: string;
   body: string;
-  /** The order a click opens. */
-  id: number;
+  /** One notice per tag on the desktop: a later one replaces it. */
+  tag: string;
+  open: OrderToOpen;
 }
 
 /**
- * The desktop notifications a reload calls for. A reviewer (whoever may confirm the order) hears
- * of orders that became pending, as one notice, only while the window is not focused; a store
- * (whoever may resubmit the order) hears of each order that became rejected, with its reason,
- * and (whoever may confirm its receipt) of each order that the maker shipped, with the shipment.
+ * A reviewer (a caller the feed counts pending orders for) hears how many orders became
+ * pending since the last answer, as one notice, only while the window is not focused; its
+ * click opens the list of the kind with the most.
  */
-export function noticesFor(
-  before: readonly LiveRow[],
-  after: readonly LiveRow[],
+export function pendingNotice(
+  answer: Pick<OrderChangesData, 'pending'>,
   focused: boolean,
+): OrderNotice | undefined {
+  if (focused) return undefined;
+  const counts = Object.entries(answer.pending ?? {}).filter(
+    (entry): entry is [string, number] => typeof entry[1] === 'number' && entry[1] > 0,
+  );
+  if (counts.length === 0) return undefined;
+  const total = counts.reduce((sum, [, n]) => sum + n, 0);
+  const [kind] = counts.reduce((most, entry) => (entry[1] > most[1] ? entry : most));
+  return { title: `新订单待审核：${total}`, body: '', tag: 'orders-pending', open: { kind } };
+}
+
+/** One notice per rejected order the caller may resubmit, with its number and reason. */
+export function rejectionNotices(
+  answer: Pick<OrderChangesData, 'rejected'>,
+  mayResubmit: (order: RejectedOrder) => boolean,
 ): OrderNotice[] {
-  const earlier = new Map(before.map((r) => [r.id, r.orderStatus]));
-  const became = (row: LiveRow, status: string) =>
-    row.orderStatus === status && earlier.get(row.id) !== status;
-  const notices: OrderNotice[] = [];
-  const pending = after.filter((r) => became(r, 'pending') && r.actions?.includes('confirm_btn'));
-  if (pending.length > 0 && !focused) {
-    notices.push({ title: `新订单待审核：${pending.length}`, body: '', id: pending[0].id });
-  }
-  for (const row of after) {
-    if (became(row, 'rejected') && row.actions?.includes('resubmit_btn')) {
-      notices.push({
-        title: `订单被驳回：${row.orderId ?? ''}`,
-        body: row.rejectReason ?? '',
-        id: row.id,
-      });
-    }
-  }
-  const shippedBefore = new Map(before.map((r) => [r.id, Boolean(r.shipment)]));
-  for (const row of after) {
-    if (row.shipment && !shippedBefore.get(row.id) && row.actions?.includes('receive_btn')) {
-      notices.push({
-        title: `订单已发货：${row.orderId ?? ''}`,
-        body: shipmentText(row.shipment),
-        id: row.id,
-      });
-    }
-  }
-  return notices;
+  return (answer.rejected ?? []).filter(mayResubmit).map((order) => ({
+    title: `订单被驳回：${order.orderId}`,
+    body: order.reason ?? '',
+    tag: `order-${order.kind}-${order.id}`,
+    open: { kind: order.kind, id: order.id, orderId: order.orderId },
+  }));
+}
+
+/**
+ * One notice per order the maker shipped since the last answer, with its courier and tracking
+ * number; the feed names them only to whoever may confirm their receipt (the ordering store).
+ */
+export function shipmentNotices(answer: Pick<OrderChangesData, 'shipped'>): OrderNotice[] {
+  return (answer.shipped ?? []).map((order) => ({
+    title: `订单已发货：${order.orderId}`,
+    body: order.reason ?? '',
+    tag: `order-${order.kind}-${order.id}`,
+    open: { kind: order.kind, id: order.id, orderId: order.orderId },
+  }));
 }
 
 /** The table's row class: rows a reload brought in new or changed stand out for a moment. */

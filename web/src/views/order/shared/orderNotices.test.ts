@@ -29,7 +29,13 @@ describe('order notices', () => {
     }
     vi.stubGlobal('Notification', Recorded);
     const open = vi.fn();
-    const notice = { title: '订单被驳回：OK1', body: '降幅有误', id: 7 };
+    const open7 = { kind: 'okglass', id: 7, orderId: 'OK1' };
+    const notice = {
+      title: '订单被驳回：OK1',
+      body: '降幅有误',
+      tag: 'order-okglass-7',
+      open: open7,
+    };
     raiseNotice(notice, open);
     expect(shown).toHaveLength(0);
     Recorded.permission = 'granted';
@@ -40,6 +46,6 @@ describe('order notices', () => {
     const focus = vi.spyOn(window, 'focus').mockImplementation(() => undefined);
     shown[0].onclick?.();
     expect(focus).toHaveBeenCalled();
-    expect(open).toHaveBeenCalledWith(7);
+    expect(open).toHaveBeenCalledWith(open7);
   });
 });

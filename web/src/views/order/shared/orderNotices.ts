@@ -1,5 +1,5 @@
 import { localStore } from '@/utils/storage';
-import type { OrderNotice } from './liveList';
+import type { OrderNotice, OrderToOpen } from './liveList';
 
 /** The personal centre's switch, kept per account on this computer; on until turned off. */
 function switchKey(userName: string): string {
@@ -22,13 +22,13 @@ export async function askPermission(): Promise<boolean> {
   return Notification.permission === 'granted';
 }
 
-/** Shows the notice on the desktop; a click brings the window forward and opens the order. */
-export function raiseNotice(notice: OrderNotice, open: (id: number) => void): void {
+/** Shows the notice on the desktop; a click brings the window forward and opens its order. */
+export function raiseNotice(notice: OrderNotice, open: (order: OrderToOpen) => void): void {
   if (typeof Notification === 'undefined' || Notification.permission !== 'granted') return;
-  const shown = new Notification(notice.title, { body: notice.body, tag: `order-${notice.id}` });
+  const shown = new Notification(notice.title, { body: notice.body, tag: notice.tag });
   shown.onclick = () => {
     window.focus();
     shown.close();
-    open(notice.id);
+    open(notice.open);
   };
 }

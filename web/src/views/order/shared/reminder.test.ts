@@ -1,5 +1,6 @@
-import { describe, expect, it } from 'vitest';
-import { countReminder, reminderLines } from './reminder';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { ElMessageBox } from 'element-plus';
+import { countReminder, REMINDER_CLASS, reminderLines, showReminder } from './reminder';
 
 const rows = (...statuses: string[]) =>
   statuses.map((s) => {
@@ -31,5 +32,28 @@ describe('reminder', () => {
     },
   ])('$statuses → $lines.length line(s)', ({ statuses, lines }) => {
     expect(reminderLines(countReminder(rows(...statuses)))).toEqual(lines);
+  });
+});
+
+describe('the reminder box', () => {
+  // Element Plus in the test DOM is slow to load on a busy machine; the limit is generous.
+  vi.setConfig({ testTimeout: 60_000 });
+  afterEach(() => {
+    ElMessageBox.close();
+    document.body.innerHTML = '';
+  });
+
+  const boxes = () => [...document.querySelectorAll(`.el-message-box.${REMINDER_CLASS}`)];
+  const text = () => boxes()[0]?.querySelector('.order-reminder')?.textContent;
+
+  it('takes later counts in place instead of stacking a second box', async () => {
+    showReminder(rows('pending'), 'own-class');
+    await vi.waitFor(() => expect(text()).toBe('有待确认订单: 1 个'));
+    expect(boxes()[0].classList.contains('own-class')).toBe(true);
+    showReminder(rows('pending', 'pending', 'rejected'));
+    await vi.waitFor(() => expect(text()).toBe('有待确认订单: 2 个需重提订单: 1 个'));
+    showReminder(rows('confirmed'));
+    await vi.waitFor(() => expect(text()).toBe('有待确认订单: 0 个需重提订单: 0 个'));
+    expect(boxes()).toHaveLength(1);
   });
 });

@@ -1,144 +1,145 @@
+/* eslint-disable vue/one-component-per-file -- the test draws a small list page and the page it is left for */
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { mount } from '@vue/test-utils';
 import { createPinia, setActivePinia } from 'pinia';
-import { defineComponent, h } from 'vue';
-import { orderChanges } from '@/api/order/common';
+import { defineComponent, h, KeepAlive, nextTick, ref } from 'vue';
+import type { OrderChangesData } from '@/api/order/common';
 import { useThemeConfig } from '@/stores/themeConfig';
 import { POLL_INTERVAL_MS } from './liveList';
-import { FIRST_ANSWER_WAIT_MS, useLiveList } from './useLiveList';
+import { createOrderFeed } from './orderFeed';
+import { REMINDER_CLASS } from './reminder';
+import { useLiveList } from './useLiveList';
 
-vi.mock('@/api/order/common', () => ({ orderChanges: vi.fn() }));
-const asked = vi.mocked(orderChanges);
-
-function showList(reload: () => Promise<void>, shown: { ready?: () => Promise<void> } = {}) {
-  return mount(
-    defineComponent({
-      setup() {
-        Object.assign(shown, useLiveList({ kind: 'okglass', reload }));
-        return () => h('div');
-      },
-    }),
-  );
+/** A feed whose answers name the kinds given in turn (then none), versions counting up. */
+function feedOf(...changes: string[][]) {
+  let version = 0;
+  const ask = vi.fn(async (): Promise<OrderChangesData> => {
+    version++;
+    return { version, kinds: version === 1 ? [] : (changes.shift() ?? []) };
+  });
+  return { feed: createOrderFeed(ask), ask };
 }
+
+const List = defineComponent({
+  props: { reload: { type: Function, required: true }, feed: { type: Object, required: true } },
+  setup(props) {
+    useLiveList({
+      kind: 'okglass',
+      reload: props.reload as () => Promise<void>,
+      feed: props.feed as ReturnType<typeof createOrderFeed>,
+    });
+    return () => h('div');
+  },
+});
+
+function overlay(inner?: string) {
+  const el = document.createElement('div');
+  el.className = 'el-overlay';
+  if (inner) el.innerHTML = `<div class="el-message-box ${inner}"></div>`;
+  document.body.append(el);
+  return el;
+}
+
+// The first question only sets where the feed stands; each later one comes an interval on.
+const nextAnswer = () => vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
 
 describe('useLiveList', () => {
   beforeEach(() => {
     vi.useFakeTimers();
     setActivePinia(createPinia());
-    asked.mockReset();
   });
   afterEach(() => {
     vi.useRealTimers();
     document.body.innerHTML = '';
   });
 
-  it('reloads when its kind changed since the version of the last answer, not on the first', async () => {
-    asked
-      .mockResolvedValueOnce({ version: 5, kinds: ['okglass', 'custom'] })
-      .mockResolvedValueOnce({ version: 6, kinds: ['custom'] })
-      .mockResolvedValueOnce({ version: 8, kinds: ['okglass'] });
+  it('reloads when an answer names its kind, and not for other kinds', async () => {
+    const { feed } = feedOf(['custom'], ['okglass', 'custom']);
     const reload = vi.fn(() => Promise.resolve());
-    const list = showList(reload);
+    const list = mount(List, { props: { reload, feed } });
     await vi.advanceTimersByTimeAsync(0);
-    await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
+    await nextAnswer();
     expect(reload).not.toHaveBeenCalled();
-    await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
+    await nextAnswer();
     expect(reload).toHaveBeenCalledTimes(1);
-    expect(asked.mock.calls.map(([since]) => since)).toEqual([0, 5, 6]);
     list.unmount();
-    await vi.advanceTimersByTimeAsync(5 * POLL_INTERVAL_MS);
-    expect(asked).toHaveBeenCalledTimes(3);
+  });
+
+  it('holds under what the user opened while the feed goes on, and catches up after', async () => {
+    const { feed, ask } = feedOf(['okglass']);
+    const reload = vi.fn(() => Promise.resolve());
+    const list = mount(List, { props: { reload, feed } });
+    await vi.advanceTimersByTimeAsync(0);
+    const box = overlay();
+    await nextAnswer();
+    await nextAnswer();
+    expect(ask).toHaveBeenCalledTimes(3);
+    expect(reload).not.toHaveBeenCalled();
+    box.style.display = 'none';
+    await nextAnswer();
+    expect(reload).toHaveBeenCalledTimes(1);
+    await nextAnswer();
+    expect(reload).toHaveBeenCalledTimes(1);
+    list.unmount();
   });
 
   it.each([
-    ['the first answer comes', true, 0],
-    ['no answer comes for a while', false, FIRST_ANSWER_WAIT_MS],
-  ])('is ready for the first page once %s', async (_, answers, after) => {
-    let answer: (value: { version: number; kinds: string[] }) => void = () => undefined;
-    asked.mockImplementation(() => new Promise((resolve) => (answer = resolve)));
-    const shown: { ready?: () => Promise<void> } = {};
-    const list = showList(() => Promise.resolve(), shown);
-    let ready = false;
-    void shown.ready!().then(() => (ready = true));
-    await vi.advanceTimersByTimeAsync(FIRST_ANSWER_WAIT_MS - 1);
-    expect(ready).toBe(false);
-    if (answers) answer({ version: 3, kinds: [] });
-    await vi.advanceTimersByTimeAsync(after ? 1 : 0);
-    expect(ready).toBe(true);
-    list.unmount();
-  });
-
-  it('keeps one question in flight when the window regains focus meanwhile', async () => {
-    let answer: (value: { version: number; kinds: string[] }) => void = () => undefined;
-    asked.mockImplementation(() => new Promise((resolve) => (answer = resolve)));
-    const list = showList(() => Promise.resolve());
-    await vi.advanceTimersByTimeAsync(0);
-    window.dispatchEvent(new Event('focus'));
-    window.dispatchEvent(new Event('focus'));
-    expect(asked).toHaveBeenCalledTimes(1);
-    answer({ version: 1, kinds: [] });
-    await vi.advanceTimersByTimeAsync(0);
-    window.dispatchEvent(new Event('focus'));
-    expect(asked).toHaveBeenCalledTimes(2);
-    list.unmount();
-  });
-
-  it('waits twice as long after each failure, and the interval again after a success', async () => {
-    asked
-      .mockRejectedValueOnce(new Error('网络连接错误'))
-      .mockRejectedValueOnce(new Error('网络连接错误'))
-      .mockResolvedValue({ version: 1, kinds: [] });
-    const list = showList(() => Promise.resolve());
-    await vi.advanceTimersByTimeAsync(0);
-    await vi.advanceTimersByTimeAsync(2 * POLL_INTERVAL_MS - 1);
-    expect(asked).toHaveBeenCalledTimes(1);
-    await vi.advanceTimersByTimeAsync(1);
-    expect(asked).toHaveBeenCalledTimes(2);
-    await vi.advanceTimersByTimeAsync(4 * POLL_INTERVAL_MS);
-    expect(asked).toHaveBeenCalledTimes(3);
-    await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
-    expect(asked).toHaveBeenCalledTimes(4);
-    list.unmount();
-  });
-
-  it('does not ask under an open dialog or the lock screen', async () => {
-    asked.mockResolvedValue({ version: 1, kinds: [] });
-    const overlay = document.createElement('div');
-    overlay.className = 'el-overlay';
-    document.body.append(overlay);
-    const list = showList(() => Promise.resolve());
-    await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
-    expect(asked).not.toHaveBeenCalled();
-    overlay.style.display = 'none';
-    useThemeConfig().themeConfig.isLockScreen = true;
-    await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
-    expect(asked).not.toHaveBeenCalled();
-    useThemeConfig().themeConfig.isLockScreen = false;
-    await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
-    expect(asked).toHaveBeenCalledTimes(1);
-    list.unmount();
-  });
-
-  it('leaves a change found while a dialog opened to the question after it closes', async () => {
-    let answer: (value: { version: number; kinds: string[] }) => void = () => undefined;
-    asked
-      .mockResolvedValueOnce({ version: 1, kinds: [] })
-      .mockImplementationOnce(() => new Promise((resolve) => (answer = resolve)))
-      .mockResolvedValue({ version: 2, kinds: ['okglass'] });
+    ['the auto-lock counting down', { isLockScreen: true, lockScreenTime: 90 }, 1],
+    ['the lock screen on screen', { isLockScreen: true, lockScreenTime: 1 }, 0],
+    ['its own reminder left open', { reminder: true }, 1],
+  ])('with %s', async (_, state, reloads) => {
+    const { feed } = feedOf(['okglass']);
+    const { reminder, ...lock } = state as { reminder?: boolean; isLockScreen?: boolean };
+    Object.assign(useThemeConfig().themeConfig, lock);
+    if (reminder) overlay(REMINDER_CLASS);
     const reload = vi.fn(() => Promise.resolve());
-    const list = showList(reload);
-    await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
-    expect(asked).toHaveBeenCalledTimes(2);
-    const overlay = document.createElement('div');
-    overlay.className = 'el-overlay';
-    document.body.append(overlay);
-    answer({ version: 2, kinds: ['okglass'] });
-    await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
-    expect(reload).not.toHaveBeenCalled();
-    overlay.remove();
-    await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
-    expect(reload).toHaveBeenCalledTimes(1);
-    expect(asked.mock.calls.map(([since]) => since)).toEqual([0, 1, 1]);
+    const list = mount(List, { props: { reload, feed } });
+    await vi.advanceTimersByTimeAsync(0);
+    await nextAnswer();
+    expect(reload).toHaveBeenCalledTimes(reloads);
     list.unmount();
+  });
+
+  it('tries a failed reload again at the next answer', async () => {
+    const { feed } = feedOf(['okglass']);
+    const reload = vi
+      .fn<() => Promise<void>>()
+      .mockRejectedValueOnce(new Error('reload failed'))
+      .mockResolvedValue();
+    const list = mount(List, { props: { reload, feed } });
+    await vi.advanceTimersByTimeAsync(0);
+    await nextAnswer();
+    await nextAnswer();
+    await nextAnswer();
+    expect(reload).toHaveBeenCalledTimes(2);
+    list.unmount();
+  });
+
+  it('a kept-alive list left stops using the feed and takes up a change on return', async () => {
+    const { feed, ask } = feedOf(['okglass']);
+    const reload = vi.fn(() => Promise.resolve());
+    const shown = ref(true);
+    const Other = defineComponent({ setup: () => () => h('p') });
+    const page = mount(
+      defineComponent({
+        setup: () => () => h(KeepAlive, null, [shown.value ? h(List, { reload, feed }) : h(Other)]),
+      }),
+    );
+    await vi.advanceTimersByTimeAsync(0);
+    shown.value = false;
+    await nextTick();
+    await vi.advanceTimersByTimeAsync(3 * POLL_INTERVAL_MS);
+    expect(ask).toHaveBeenCalledTimes(1);
+    // Another user of the feed (the shell) hears the change while the list is away.
+    const shell = feed.start();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(ask).toHaveBeenCalledTimes(2);
+    expect(reload).not.toHaveBeenCalled();
+    shown.value = true;
+    await nextTick();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(reload).toHaveBeenCalledTimes(1);
+    shell();
+    page.unmount();
   });
 });

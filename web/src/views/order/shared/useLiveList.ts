@@ -1,105 +1,85 @@
 import { onActivated, onDeactivated, onMounted, onUnmounted } from 'vue';
-import { orderChanges } from '@/api/order/common';
-import { useThemeConfig } from '@/stores/themeConfig';
-import { useUserInfo } from '@/stores/userInfo';
-import { nextDelay } from './liveList';
-import { askPermission, noticesEnabled } from './orderNotices';
+import { lockScreenShown, useThemeConfig } from '@/stores/themeConfig';
+import { orderFeed as sharedFeed, type OrderFeed } from './orderFeed';
+import { REMINDER_CLASS } from './reminder';
+import { inBackground } from '@/utils/request';
 
 export interface LiveListOptions {
   /** The kind's name in the change feed: okglass, custom or tiantong. */
   kind: string;
-  /** Reloads the current page in place. */
+  /** Reloads the current page in place; rejects when the page did not come. */
   reload: () => Promise<void>;
+  /** Runs each time the list comes on screen. */
+  shown?: () => void;
+  /** The feed the list hears; the page's own by default. */
+  feed?: OrderFeed;
 }
 
-/** Whether a dialog or message box of the page is open: the list waits until it is closed. */
-function dialogOpen(): boolean {
+/**
+ * Whether the user has something of the page open (a detail, a form, a reject or confirm box,
+ * a drawer): the list waits until it is closed. The pending-orders reminder the lists raise
+ * themselves does not count: it only informs, and an away user would never close it.
+ */
+export function userOverlayOpen(): boolean {
   return Array.from(document.querySelectorAll<HTMLElement>('.el-overlay')).some(
-    (overlay) => getComputedStyle(overlay).display !== 'none',
+    (overlay) =>
+      getComputedStyle(overlay).display !== 'none' && !overlay.querySelector(`.${REMINDER_CLASS}`),
   );
 }
 
-/** How long a list's first page waits for the change feed's first answer. */
-export const FIRST_ANSWER_WAIT_MS = 1000;
-
 /**
- * Keeps a shown order list current: asks the change feed every interval and at once when the
- * window regains focus, with at most one question in flight, waiting longer after failures;
- * reloads when the kind changed, but never under an open dialog or the lock screen (the change
- * is then taken up by the next question, which still asks from the version before it).
- * `ready()` resolves once the first answer came (or failed, or after FIRST_ANSWER_WAIT_MS): the
- * list reads its first page after it, so a change committed between the page and the feed's
- * version is never taken for seen.
+ * Keeps a shown order list current: when an answer of the feed names the kind, the list
+ * reloads in place, but never under what the user opened nor while the lock screen is on
+ * screen (the auto-lock's count-down holds nothing back). A change heard while held, or a
+ * reload that failed, is taken up at the next answer after the hold ends.
  */
 export function useLiveList(options: LiveListOptions) {
+  const feed = options.feed ?? sharedFeed;
   const theme = useThemeConfig();
-  const user = useUserInfo();
-  let version: number | null = null;
-  let failures = 0;
-  let inFlight = false;
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  let running = false;
-  let firstAnswer: Promise<void> = Promise.resolve();
+  let stale = false;
+  let reloading = false;
+  let endUse: (() => void) | undefined;
+  // Heard from set-up on, so a change while a kept-alive page is away is taken up on return.
+  const endWatch = feed.watch((answer) => {
+    if (answer.kinds.includes(options.kind)) stale = true;
+    void takeUp();
+  });
 
-  function schedule() {
-    clearTimeout(timer);
-    if (running) timer = setTimeout(() => void ask(), nextDelay(failures));
-  }
+  const held = () => lockScreenShown(theme.themeConfig) || userOverlayOpen();
 
-  const held = () => theme.themeConfig.isLockScreen || dialogOpen();
-
-  async function ask() {
-    if (inFlight || !running) return;
-    if (held()) {
-      schedule();
-      return;
-    }
-    inFlight = true;
+  async function takeUp() {
+    if (!endUse || !stale || reloading || held()) return;
+    reloading = true;
+    stale = false;
     try {
-      const answer = await orderChanges(version ?? 0);
-      failures = 0;
-      // The first answer only sets where the list stands: the page was just loaded.
-      if (version !== null && answer.kinds.includes(options.kind)) {
-        // A dialog opened or the screen locked while asking: the version stays, so the next
-        // question finds the change again.
-        if (held()) return;
-        await options.reload();
-      }
-      version = answer.version;
+      // A reload the feed asked for is not the user's doing either.
+      await inBackground(options.reload);
     } catch {
-      failures++;
+      stale = true;
     } finally {
-      inFlight = false;
-      schedule();
+      reloading = false;
     }
   }
-
-  const onFocus = () => void ask();
 
   function start() {
-    if (running) return;
-    running = true;
-    window.addEventListener('focus', onFocus);
-    if (noticesEnabled(user.userInfos.userName)) void askPermission();
-    const asking = ask();
-    if (version === null) {
-      firstAnswer = Promise.race([
-        asking,
-        new Promise<void>((resolve) => setTimeout(resolve, FIRST_ANSWER_WAIT_MS)),
-      ]);
-    }
+    if (endUse) return;
+    endUse = feed.start();
+    options.shown?.();
+    void takeUp();
   }
 
   function stop() {
-    running = false;
-    clearTimeout(timer);
-    window.removeEventListener('focus', onFocus);
+    endUse?.();
+    endUse = undefined;
   }
 
   onMounted(start);
   onActivated(start);
   onDeactivated(stop);
-  onUnmounted(stop);
+  onUnmounted(() => {
+    stop();
+    endWatch();
+  });
 
-  return { ready: () => firstAnswer };
+  return { ready: () => feed.ready(), isShown: () => endUse !== undefined };
 }

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { OrderActionKey } from '@/api/order/common';
 import { displayOrder } from './displayOrder';
+import { orderToOpen } from './orderToOpen';
 import { useOrderList, type OrderQueryBase } from './useOrderList';
 
 const reportFailure = vi.hoisted(() => vi.fn());
@@ -135,10 +136,12 @@ const liveReload = vi.hoisted(() => ({
 vi.mock('./useLiveList', () => ({
   useLiveList: (options: { reload: () => Promise<void> }) => {
     liveReload.reload = options.reload;
-    return { ready: () => liveReload.ready };
+    // The list set up last is the one on screen.
+    return { ready: () => liveReload.ready, isShown: () => liveReload.reload === options.reload };
   },
 }));
-vi.mock('@/stores/userInfo', () => ({ useUserInfo: () => ({ userInfos: { userName: 'u' } }) }));
+const warning = vi.hoisted(() => vi.fn());
+vi.mock('element-plus', () => ({ ElMessage: { warning } }));
 
 describe('useOrderList, live', () => {
   function setUpLive(answers: ({ data: unknown } | Error)[]) {
@@ -192,5 +195,60 @@ describe('useOrderList, live', () => {
     await s.orderList();
     await expect(s.reload()).rejects.toThrow();
     expect(s.tableData.data.map((r) => r.id)).toEqual([1]);
+  });
+
+  it.each([
+    {
+      name: 'on the page: opened without asking',
+      answers: [page({ id: 4, orderStatus: 'rejected' })],
+      asks: [],
+      opened: 4,
+    },
+    {
+      name: 'not on the page: looked for among the rejected orders',
+      answers: [page({ id: 1 }), page({ id: 4, orderStatus: 'rejected' })],
+      asks: ['rejected'],
+      opened: 4,
+    },
+    {
+      name: 'resubmitted since: looked for among all',
+      answers: [page({ id: 1 }), page({ id: 2 }), page({ id: 4, orderStatus: 'pending' })],
+      asks: ['rejected', ''],
+      opened: 4,
+    },
+    {
+      name: 'gone: said so',
+      answers: [page({ id: 1 }), page(), page()],
+      asks: ['rejected', ''],
+      opened: undefined,
+    },
+  ])("opens a notice's order by its key when $name", async ({ answers, asks, opened }) => {
+    warning.mockClear();
+    const s = setUpLive(answers);
+    const open = vi.fn();
+    s.onOpenOrder(open);
+    await s.orderList();
+    orderToOpen.value = { kind: 'okglass', id: 4, orderId: 'OK4' };
+    await vi.waitFor(() => expect(orderToOpen.value).toBeUndefined());
+    await vi.waitFor(() => expect(open.mock.calls.length + warning.mock.calls.length).toBe(1));
+    expect(s.list.mock.calls.slice(1).map(([q]) => q.orderStatus)).toEqual(asks);
+    for (const [q] of s.list.mock.calls.slice(1)) {
+      // Looked for from the first page, whatever filter the list has on screen.
+      expect(q).toMatchObject({ pageNum: 1, pageSize: 200, customerName: '张' });
+    }
+    expect(open.mock.calls.map(([row]) => row.id)).toEqual(opened ? [opened] : []);
+    expect(warning.mock.calls).toEqual(opened ? [] : [['未找到订单：OK4']]);
+  });
+
+  it("leaves another kind's order to that kind's list", async () => {
+    const s = setUpLive([page({ id: 4 })]);
+    const open = vi.fn();
+    s.onOpenOrder(open);
+    await s.orderList();
+    orderToOpen.value = { kind: 'custom', id: 4, orderId: 'DZ4' };
+    await Promise.resolve();
+    expect(orderToOpen.value).toEqual({ kind: 'custom', id: 4, orderId: 'DZ4' });
+    expect(open).not.toHaveBeenCalled();
+    orderToOpen.value = undefined;
   });
 });

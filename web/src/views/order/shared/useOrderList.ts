@@ -1,12 +1,15 @@
-import { computed, nextTick, reactive } from 'vue';
+import { computed, nextTick, reactive, watch } from 'vue';
+import { ElMessage } from 'element-plus';
 import type { OrderActionKey, OrderListData } from '@/api/order/common';
-import { useUserInfo } from '@/stores/userInfo';
 import { reportFailure } from '@/utils/request';
-import { changedRows, HIGHLIGHT_MS, noticesFor, type LiveRow } from './liveList';
-import { noticesEnabled, raiseNotice } from './orderNotices';
+import { changedRows, HIGHLIGHT_MS, type LiveRow } from './liveList';
+import { orderToOpen } from './orderToOpen';
 import { withActions } from './orderActions';
 import { countReminder, sameReminder } from './reminder';
 import { useLiveList } from './useLiveList';
+
+/** How many rows a notice's order is looked for among when it is not on the page. */
+const FIND_PAGE_SIZE = 200;
 
 export interface OrderQueryBase {
   pageNum: number;
@@ -14,6 +17,7 @@ export interface OrderQueryBase {
   dateRange?: string[];
   startDate?: string | Date;
   endDate?: string | Date;
+  orderStatus?: string;
 }
 
 export interface OrderListOptions<T, Q extends OrderQueryBase> {
@@ -67,8 +71,8 @@ export function useOrderList<T extends { actions?: OrderActionKey[] }, Q extends
   // typed into the form.
   let shownRequest: Q | undefined;
 
-  function currentRequest(): Q {
-    const param = tableData.param as Q;
+  /** The request of a query as it stands (the form's by default), its range put in order. */
+  function currentRequest(param: Q = tableData.param as Q): Q {
     const range = param.dateRange;
     if (Array.isArray(range) && range.length === 2) {
       param.startDate = range[0];
@@ -116,13 +120,13 @@ export function useOrderList<T extends { actions?: OrderActionKey[] }, Q extends
     await fetchPage(false);
   };
 
-  // Which order a clicked notification opens: the page that shows the order's detail says.
+  // How the page shows an order's detail, for a clicked notification.
   let openOrder: (row: T & { actions: OrderActionKey[] }) => void = () => undefined;
   let highlight: ReturnType<typeof setTimeout> | undefined;
 
   /**
    * Reloads the page as it stands (filters, page, selection and scroll stay), highlights what
-   * changed, raises the notifications and shows the reminder again when its counts changed.
+   * changed and, when its counts changed, shows the reminder (an open one takes the new counts).
    */
   async function refresh() {
     const before = tableData.data.slice() as unknown as LiveRow[];
@@ -136,18 +140,50 @@ export function useOrderList<T extends { actions?: OrderActionKey[] }, Q extends
     if (!sameReminder(countReminder(rows), reminderBefore)) {
       options.afterFetch?.(tableData.data as never);
     }
-    if (!noticesEnabled(useUserInfo().userInfos.userName)) return;
-    for (const notice of noticesFor(before, rows, document.hasFocus())) {
-      raiseNotice(notice, (id) => {
-        const row = tableData.data.find((r) => (r as unknown as LiveRow).id === id);
-        if (row) openOrder(row as never);
+  }
+
+  /** The order by its key: from the page on screen, else asked of the server. */
+  async function findOrder(id: number) {
+    const onPage = tableData.data.find((r) => (r as unknown as LiveRow).id === id);
+    if (onPage) return onPage;
+    // Most likely among the rejected orders (a notice names a rejection), else among all.
+    for (const orderStatus of ['rejected', '']) {
+      const request = currentRequest({
+        ...options.initialParam(),
+        pageNum: 1,
+        pageSize: FIND_PAGE_SIZE,
+        orderStatus,
       });
+      const res = await options.list(request);
+      const found = withActions(res.data?.orderList).find(
+        (r) => (r as unknown as LiveRow).id === id,
+      );
+      if (found) return found as T & { actions: OrderActionKey[] };
     }
+    return undefined;
+  }
+
+  /** Opens the order a clicked notice asked for, once, when it is of this list's kind. */
+  async function openAsked() {
+    const asked = orderToOpen.value;
+    if (!asked || asked.kind !== options.liveKind || asked.id === undefined) return;
+    if (!live?.isShown()) return;
+    orderToOpen.value = undefined;
+    let row: (T & { actions: OrderActionKey[] }) | undefined;
+    try {
+      row = (await findOrder(asked.id)) as typeof row;
+    } catch {
+      // The request layer has said why.
+      return;
+    }
+    if (row) openOrder(row);
+    else ElMessage.warning(`未找到订单：${asked.orderId ?? asked.id}`);
   }
 
   const live = options.liveKind
-    ? useLiveList({ kind: options.liveKind, reload: refresh })
+    ? useLiveList({ kind: options.liveKind, reload: refresh, shown: () => void openAsked() })
     : undefined;
+  if (options.liveKind) watch(orderToOpen, () => void openAsked());
 
   /** The page's own way of showing an order, for a clicked notification. */
   function onOpenOrder(open: (row: T & { actions: OrderActionKey[] }) => void) {

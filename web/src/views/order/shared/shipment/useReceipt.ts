@@ -2,7 +2,8 @@
 // reloads.
 import { ElMessageBox } from 'element-plus';
 import { ElMessage } from 'element-plus';
-import { receiveOrders, type ShipmentKind } from '@/api/order/shipments';
+import { orderOperations } from '@/api/order/operations';
+import type { ShipmentKind } from '@/api/order/shipments';
 
 export interface Receivable {
   id?: number;
@@ -33,10 +34,7 @@ export function useReceipt(kind: () => ShipmentKind, reload: () => void) {
     } catch {
       return; // the user changed their mind
     }
-    await receiveOrders(
-      kind(),
-      granted.map((r) => r.id as number),
-    );
+    await orderOperations(kind()).receive(granted.map((r) => r.id as number));
     ElMessage.success('已确认收货');
     reload();
   }
