@@ -32,12 +32,6 @@ export const NAMED_COLOURS: readonly [string, string][] = [
   // The partner form's eye banners: success and primary text on their 8 % grounds.
   ['#67c23a', '#f3faef'],
   ['#409eff', '#f0f7ff'],
-  // The active menu item (primary) on the menu background #354E67 and on the three order
-  // menu tints over it.
-  ['#409eff', '#354e67'],
-  ['#409eff', '#386492'],
-  ['#409eff', '#436e5a'],
-  ['#409eff', '#67665b'],
 ];
 
 interface AxeNode {

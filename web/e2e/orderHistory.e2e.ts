@@ -16,12 +16,14 @@ import {
   closeReminder,
   confirmBox,
   currentStep,
+  customOrder,
   expectToast,
   fillField,
   formItem,
   openMenu,
   openOrderList,
   ordersOf,
+  partnerOrder,
   rowOf,
   SLOW,
   useRoundTrip,
@@ -107,40 +109,12 @@ const KINDS: Kind[] = [
     saved: '订单添加成功',
     async place(token, customer) {
       const { orderId } = await api<{ orderId: string }>(token, 'GET', 'order/custom/preadd');
-      await api(token, 'POST', 'order/custom/add', {
-        orderId,
-        productName: '视清晰-非球面',
-        productSeries: '1.60 MR-8',
-        refractiveIndex: 1.594,
-        customerName: customer,
-        phone: '13912345678',
-        shippingAddress: '宁波市鄞州区天童路2号',
-        contactPerson: '李老师',
-        deptId: 0,
-        notes: '',
-        orderStatus: 'pending',
-        exported: false,
-        hasRightEye: true,
-        hasLeftEye: true,
-        rightEyeSphere: 2,
-        rightEyeCylinder: -0.75,
-        rightEyeAxis: 175,
-        rightEyePd: 32,
-        rightEyePh: 18.5,
-        rightEyeAdd: 1.25,
-        rightEyeChannel: '14mm',
-        rightEyePrism: '1△BU',
-        rightEyeParam: '薄边',
-        leftEyeSphere: -1.5,
-        leftEyeCylinder: -0.5,
-        leftEyeAxis: 10,
-        leftEyePd: 31.5,
-        leftEyePh: 18,
-        leftEyeAdd: 1,
-        leftEyeChannel: '',
-        leftEyePrism: '',
-        leftEyeParam: '',
-      });
+      await api(
+        token,
+        'POST',
+        'order/custom/add',
+        customOrder({ orderId, customerName: customer }),
+      );
     },
     editButton: '修改',
     async correct(dialog) {
@@ -149,7 +123,7 @@ const KINDS: Kind[] = [
       await fillField(dialog, 'rightEyeAdd', '1.5');
       await dialog.getByRole('button', { name: '下一步' }).click();
       await fillField(dialog, 'leftEyeSphere', '-1.75');
-      await submitSteps(dialog);
+      await submitSteps(dialog, '保存修改');
     },
     edited: '订单修改成功',
     changes: ['右眼ADD值：+1.25 → +1.50', '左眼球镜(SPH)：-1.50 → -1.75'],
@@ -164,37 +138,12 @@ const KINDS: Kind[] = [
     saved: '订单提交成功',
     async place(token, customer) {
       const { orderId } = await api<{ orderId: string }>(token, 'GET', 'order/tiantong/preadd');
-      await api(token, 'POST', 'order/tiantong/add', {
-        orderId,
-        customerName: customer,
-        phone: '13712345678',
-        gender: '女',
-        age: 10,
-        directFitting: '否',
-        carePackage: '否',
-        notes: '',
-        hasRightEye: 1,
-        hasLeftEye: 1,
-        rightEyeLensType: '优化环曲片',
-        rightEyeAc: '43.00',
-        rightEyeReduction: '-1.50',
-        rightEyeDiameter: '10.4',
-        rightEyeToric: '1.25',
-        rightEyeJessen: '0.75',
-        rightEyeOzd: '5.8',
-        rightEyeRcr: '+1档',
-        rightEyePcw: '0.4mm',
-        rightEyeCt: '0.24',
-        leftEyeLensType: '优化环曲片',
-        leftEyeAc: '42.75',
-        leftEyeReduction: 'B0.50',
-        leftEyeDiameter: '10.6',
-        leftEyeToric: '1.00',
-        leftEyeJessen: '0.75',
-        leftEyeOzd: '6.0',
-        leftEyePcw: '+0.1mm',
-        leftEyeCt: '0.26',
-      });
+      await api(
+        token,
+        'POST',
+        'order/tiantong/add',
+        partnerOrder({ orderId, customerName: customer }),
+      );
     },
     editButton: '编辑',
     async correct(dialog) {
