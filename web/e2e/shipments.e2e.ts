@@ -127,14 +127,11 @@ describe('shipments from the maker to the store', () => {
         .filter({ hasText: `已发货 · 中通 ZT0000000002 · ${today()}` })
         .waitFor();
       expect(await rowOf(store, unexported.orderId).innerText()).not.toContain('已发货');
-      // The store is told of each shipped order of its page.
+      // The store is told of each order shipped, from the feed, with the courier and number.
       expect((await recordedNotices(store)).sort((a, b) => a.title.localeCompare(b.title))).toEqual(
         [
-          { title: `订单已发货：${first.orderId}`, body: shipped },
-          {
-            title: `订单已发货：${second.orderId}`,
-            body: `已发货 · 中通 ZT0000000002 · ${today()}`,
-          },
+          { title: `订单已发货：${first.orderId}`, body: '顺丰 SF1234567890' },
+          { title: `订单已发货：${second.orderId}`, body: '中通 ZT0000000002' },
         ].sort((a, b) => a.title.localeCompare(b.title)),
       );
 
