@@ -479,7 +479,7 @@ describe('order drafts', () => {
         await next(dialog);
         await next(dialog);
         await formItem(dialog, '备注').locator('textarea').fill(note);
-        await dialog.getByRole('button', { name: '提交订单' }).click();
+        await dialog.getByRole('button', { name: '保存修改' }).click();
       };
       try {
         await signIn(first.page, 'store1');
