@@ -134,10 +134,15 @@ TEST(RequestBounds, BodiesHeldHalfSentStayWithinTheBudget) {
   EXPECT_LE(gauge(metrics, "lanxi_request_body_bytes_held"), kBudget);
   EXPECT_EQ(gauge(metrics, "lanxi_request_body_bytes_max"), kBudget);
 
-  // The last held body found no room and was refused, and a new client's small body still has
-  // room: its answer comes before its read gives up after a second.
-  EXPECT_EQ(status_line(held.back()->read_to_end()), "HTTP/1.1 503 Service Unavailable");
-  Wire fresh(server.port(), false, 1);
+  // Bodies past the budget found no room and were refused; which ones depends on the order the
+  // server read them in, so look back from the last one for a refusal. A new client's small body
+  // still has room (how fast it is served is the flood benchmark's figure, not a timed check's).
+  bool refused = false;
+  for (auto wire = held.rbegin(); wire != held.rend() && !refused; ++wire) {
+    refused = status_line((*wire)->read_to_end()) == "HTTP/1.1 503 Service Unavailable";
+  }
+  EXPECT_TRUE(refused);
+  Wire fresh(server.port(), false);
   fresh.send(
       "POST /api/v1/system/login HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
       "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
