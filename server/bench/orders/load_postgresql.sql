@@ -165,6 +165,16 @@ UPDATE tiantong_order SET ship_state = CASE WHEN CAST(substr(order_id, 3) AS INT
   received_by = CASE WHEN CAST(substr(order_id, 3) AS INTEGER) % 200 = 42 THEN '' ELSE '店员' END
 WHERE order_id LIKE 'B%' AND exported = 1 AND status = 'confirmed' AND CAST(substr(order_id, 3) AS INTEGER) % 200 <> 40;
 
+-- The bulk updates above leave the few waiting orders' entries spread one to a page of their
+-- indexes, a shape no running system has (its waits start and end in time order, so whole pages
+-- empty and are reused): those indexes are built again as a running system has them.
+REINDEX INDEX okglass_order_waiting;
+REINDEX INDEX okglass_order_dept_waiting;
+REINDEX INDEX custom_order_waiting;
+REINDEX INDEX custom_order_dept_waiting;
+REINDEX INDEX tiantong_order_waiting;
+REINDEX INDEX tiantong_order_dept_waiting;
+
 -- Log rows spread over a year.
 INSERT INTO sys_oper_log (title, business_type, method, request_method, operator_type, oper_name,
   dept_id, dept_name, oper_url, oper_ip, oper_location, oper_param, json_result, status,

@@ -121,36 +121,22 @@ def order_scenarios():
             listable + " AND exported = 0 AND create_time >= '2026-03-01 00:00:00' AND "
             "create_time < '2026-03-08 00:00:00'", "day_", by_priority=True)
         add("page 500", "reviewer", {}, listable, "", offset=4990)
-        # The shipment filters alone: the waiting orders' keys from the shipping index with
-        # their list keys, one range per stage (see the server's shipStateFilter).
+        # The shipment filters alone: a page walks the index of the waiting orders in list order
+        # (see the server's shipStateFilter), the total is counted from it.
         ship_cut, receive_cut = overdue_cutoffs(kind)
-        listed = ("SELECT id, dept_id, status, status_priority, create_time FROM %s WHERE "
-                  "status <> 'deleted' AND " % table)
-        for_maker = ("ship_state < 2 AND ship_state = 0 AND status = 'confirmed' AND exported = 1 "
-                     "AND ship_since")
-        stages = {
-            "overdue": "%s%s < '%s' UNION ALL %sship_state < 2 AND ship_state = 1 AND "
-                       "ship_since < '%s'" % (
-                listed, for_maker, ship_cut, listed, receive_cut),
-            "shipped": listed + "ship_state = 1",
-            "unshipped": "%s%s >= ''" % (listed, for_maker),
-        }
-
-        def keys(stage, scope=""):
-            return ("WITH ship_match AS MATERIALIZED (%s) SELECT id FROM ship_match WHERE "
-                    "status <> 'deleted'%s ORDER BY %s" % (stages[stage], scope, ORDER_BY))
-
-        overdue = ("(%s < '%s' AND status <> 'deleted') OR (ship_state = 1 AND ship_since < "
-                   "'%s' AND status <> 'deleted')" % (for_maker, ship_cut, receive_cut))
-        add("overdue", "reviewer", {"shipState": "overdue"},
-            listable + " AND (" + overdue + ")", None, matches=keys("overdue"))
+        waiting = ("((ship_state = 0 AND status = 'confirmed' AND exported = 1) OR "
+                   "ship_state = 1) AND ")
+        overdue = ("(%s((ship_state = 0 AND ship_since < '%s') OR (ship_state = 1 AND "
+                   "ship_since < '%s')))" % (waiting, ship_cut, receive_cut))
+        add("overdue", "reviewer", {"shipState": "overdue"}, listable + " AND " + overdue, None)
         add("overdue own store", "store1", {"shipState": "overdue"},
-            listable + " AND (dept_id = STORE1_DEPT) AND (" + overdue + ")", None,
-            matches=keys("overdue", " AND (dept_id = STORE1_DEPT)"))
+            listable + " AND (dept_id = STORE1_DEPT) AND " + overdue, None)
         add("shipped", "reviewer", {"shipState": "shipped"},
-            listable + " AND (ship_state = 1)", None, matches=keys("shipped"))
+            listable + " AND (%sship_state = 1)" % waiting, None)
         add("unshipped", "reviewer", {"shipState": "unshipped"},
-            listable + " AND (%s >= '')" % for_maker, None, matches=keys("unshipped"))
+            listable + " AND (%sship_state = 0)" % waiting, None)
+        add("received", "reviewer", {"shipState": "received"},
+            listable + " AND (ship_state = 2)", None)
     return out
 
 

@@ -28,18 +28,21 @@ WHERE exported = 1;
 UPDATE tiantong_order SET ship_since = COALESCE((SELECT MIN(e.event_time) FROM order_event e
   WHERE e.kind = 'tiantong' AND e.order_key = tiantong_order.id AND e.action = 'exported'), modify_time)
 WHERE exported = 1;
--- The shipment filters and the overdue flags: one range per state, by the start of the wait, with
--- the columns the list and its data scope still need.
-CREATE INDEX okglass_order_shipping ON okglass_order (ship_state, ship_since, status, exported, dept_id, status_priority, create_time) WHERE status <> 'deleted';
-CREATE INDEX custom_order_shipping ON custom_order (ship_state, ship_since, status, exported, dept_id, status_priority, create_time) WHERE status <> 'deleted';
-CREATE INDEX tiantong_order_shipping ON tiantong_order (ship_state, ship_since, status, exported, dept_id, status_priority, create_time) WHERE status <> 'deleted';
-
--- The orders waiting for the maker or the store, apart: few beside the received ones, so that a
--- planner that cannot tell how few match a wait's start (the states and the starts are
--- correlated) still finds reading them cheap.
-CREATE INDEX okglass_order_waiting ON okglass_order (ship_state, ship_since, status, exported, dept_id, status_priority, create_time) WHERE status <> 'deleted' AND ship_state < 2 AND ship_since IS NOT NULL;
-CREATE INDEX custom_order_waiting ON custom_order (ship_state, ship_since, status, exported, dept_id, status_priority, create_time) WHERE status <> 'deleted' AND ship_state < 2 AND ship_since IS NOT NULL;
-CREATE INDEX tiantong_order_waiting ON tiantong_order (ship_state, ship_since, status, exported, dept_id, status_priority, create_time) WHERE status <> 'deleted' AND ship_state < 2 AND ship_since IS NOT NULL;
+-- The orders waiting for the maker (confirmed, exported, not shipped) or for the store (shipped,
+-- not received): few beside the received ones. Their own indexes hold them in list order
+-- (priority, time, key; for a store after its department) with what the shipment filters and
+-- the overdue flags compare, so that a page of a waiting state walks them and reads only its
+-- rows, and counting them reads no table row. The filters repeat the predicate word for word.
+CREATE INDEX okglass_order_waiting ON okglass_order (status_priority, create_time, id, ship_state, ship_since, status, exported, dept_id) WHERE status <> 'deleted' AND ((ship_state = 0 AND status = 'confirmed' AND exported = 1) OR ship_state = 1);
+CREATE INDEX okglass_order_dept_waiting ON okglass_order (dept_id, status_priority, create_time, id, ship_state, ship_since, status, exported) WHERE status <> 'deleted' AND ((ship_state = 0 AND status = 'confirmed' AND exported = 1) OR ship_state = 1);
+CREATE INDEX custom_order_waiting ON custom_order (status_priority, create_time, id, ship_state, ship_since, status, exported, dept_id) WHERE status <> 'deleted' AND ((ship_state = 0 AND status = 'confirmed' AND exported = 1) OR ship_state = 1);
+CREATE INDEX custom_order_dept_waiting ON custom_order (dept_id, status_priority, create_time, id, ship_state, ship_since, status, exported) WHERE status <> 'deleted' AND ((ship_state = 0 AND status = 'confirmed' AND exported = 1) OR ship_state = 1);
+CREATE INDEX tiantong_order_waiting ON tiantong_order (status_priority, create_time, id, ship_state, ship_since, status, exported, dept_id) WHERE status <> 'deleted' AND ((ship_state = 0 AND status = 'confirmed' AND exported = 1) OR ship_state = 1);
+CREATE INDEX tiantong_order_dept_waiting ON tiantong_order (dept_id, status_priority, create_time, id, ship_state, ship_since, status, exported) WHERE status <> 'deleted' AND ((ship_state = 0 AND status = 'confirmed' AND exported = 1) OR ship_state = 1);
+-- The received ones (most orders), in list order too.
+CREATE INDEX okglass_order_received ON okglass_order (status_priority, create_time, id, ship_state, status, dept_id) WHERE status <> 'deleted' AND ship_state = 2;
+CREATE INDEX custom_order_received ON custom_order (status_priority, create_time, id, ship_state, status, dept_id) WHERE status <> 'deleted' AND ship_state = 2;
+CREATE INDEX tiantong_order_received ON tiantong_order (status_priority, create_time, id, ship_state, status, dept_id) WHERE status <> 'deleted' AND ship_state = 2;
 
 -- The two operations of each kind as buttons of its list page: recording shipments goes to the
 -- roles that export the kind (the reviewers), recording receipt to the roles that order it (the

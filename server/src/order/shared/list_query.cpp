@@ -238,16 +238,6 @@ std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryP
                  " ORDER BY " + query.orderBy;
     query.keysParams = named.matchesParams;
     query.keysParams.insert(query.keysParams.end(), scope.params.begin(), scope.params.end());
-  } else if (!shipping.matches.empty() && where.conditions() == unfiltered + 1) {
-    // The shipment is the only filter: its index lists the matches with their list keys. They
-    // are read first and sorted after (MATERIALIZED): a subquery merged into the list's query
-    // lets both engines walk the list index in list order past every other order instead.
-    query.keys = "WITH ship_match AS MATERIALIZED (" + shipping.matches + ") SELECT id FROM " +
-                 "ship_match WHERE " + std::string(kListable) +
-                 (scope.sql.empty() ? "" : " AND (" + scope.sql + ")") + " ORDER BY " +
-                 query.orderBy;
-    query.keysParams = shipping.matchesParams;
-    query.keysParams.insert(query.keysParams.end(), scope.params.begin(), scope.params.end());
   } else if (where.few()) {
     query.keys = "SELECT id FROM " + std::string(kindTable(kind)) + " WHERE " + where.text() +
                  " ORDER BY " + query.orderBy;

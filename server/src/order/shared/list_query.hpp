@@ -74,8 +74,7 @@ inline constexpr std::int64_t kMaxPageSize = 10000;
 // show. Sorting follows `sortField`/`sortOrder` over known fields only, newest first by
 // default. A malformed date gives the refusal text. Contained names (customer, product) are
 // narrowed to the candidates `names` gives before their text is compared. `shipping` is the
-// shipment filter (see shipStateFilter), counted over the orders, or read by its `matches` when
-// it is the only filter.
+// shipment filter (see shipStateFilter), counted over the orders.
 std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryParams& params,
                                                     const ScopeCondition& scope,
                                                     const NameLookup& names,

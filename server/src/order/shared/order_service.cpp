@@ -22,8 +22,6 @@ using nlohmann::json;
 constexpr const char* kNotFound = "订单不存在";
 constexpr const char* kChangedMeanwhile = "订单已被他人修改，请刷新后重试";
 constexpr const char* kNoEarlierOrder = "原订单不存在";
-// Fewer matches than this are listed by reading all their keys (see Condition::few).
-constexpr std::int64_t kFewMatches = 1000;
 
 std::string table(const KindSpec& spec) { return std::string(kindTable(spec.kind)); }
 
@@ -284,24 +282,10 @@ http::Reply listOrders(http::Context& ctx, const KindSpec& spec) {
   QueryParams params;
   for (const auto& [key, value] : ctx.request.params) params.emplace(key, value);  // first wins
   const OverdueCutoffs cutoffs = overdueCutoffs(overdueDays(ctx.db, spec.kind), util::now_unix());
-  auto shipping = shipStateFilter(spec.kind, params["shipState"], cutoffs);
+  auto shipping = shipStateFilter(params["shipState"], cutoffs);
   if (auto* refusal = std::get_if<std::string>(&shipping)) throw Refusal(*refusal);
-  const ScopeCondition scope = scopeOf(user);
-  if (Condition& filter = std::get<Condition>(shipping); !filter.sql.empty()) {
-    // When few orders match, their keys are read and sorted, instead of walking the list index
-    // in list order past all the others.
-    filter.few = [&db = ctx.db, &spec, &filter, &scope] {
-      db::Params probe = filter.params;
-      probe.insert(probe.end(), scope.params.begin(), scope.params.end());
-      return db.scalar("SELECT COUNT(*) FROM (SELECT 1 FROM " + table(spec) +
-                           " WHERE status <> 'deleted' AND (" + filter.sql + ")" +
-                           (scope.sql.empty() ? "" : " AND " + scope.sql) + " LIMIT " +
-                           std::to_string(kFewMatches) + ") probe",
-                       probe) < kFewMatches;
-    };
-  }
   auto built = buildListQuery(
-      spec.kind, params, scope,
+      spec.kind, params, scopeOf(user),
       [&](std::string_view column, std::string_view text) {
         return nameCandidates(ctx.db, spec.kind, column, text);
       },

@@ -199,39 +199,20 @@ OverdueCutoffs overdueCutoffs(const OverdueDays& days, std::int64_t nowUnix) {
           util::time_text(nowUnix - days.receive * kDay).substr(0, 10)};
 }
 
-std::variant<Condition, std::string> shipStateFilter(OrderKind kind, std::string_view state,
+std::variant<Condition, std::string> shipStateFilter(std::string_view state,
                                                      const OverdueCutoffs& cutoffs) {
   if (state.empty()) return Condition{};
-  // Each stage is one range of the shipping index (state, then the start of the wait): an
-  // export's wait has a start, an order never exported none. The orders waiting (for the maker,
-  // for the store, past their days) are few beside the received ones: the index lists them
-  // with their list keys (`matches`), one range per stage.
-  const std::string matches = "SELECT id, dept_id, status, status_priority, create_time FROM " +
-                              table(kind) + " WHERE status <> 'deleted' AND ";
-  // `ship_state < 2` names the index of the waiting orders (SQLite takes a partial index only for
-  // a query that repeats its condition).
-  constexpr const char* kWaitingForMaker =
-      "ship_state < 2 AND ship_state = 0 AND status = 'confirmed' AND exported = 1 AND ship_since";
-  if (state == "unshipped") {
-    const std::string sql = std::string(kWaitingForMaker) + " >= ''";
-    return Condition{sql, {}, {}, matches + sql, {}};
-  }
-  if (state == "shipped") {
-    // Alone, the state is one range of either index (SQLite would read `ship_state < 2` as a
-    // range of the other, past every order waiting for the maker).
-    return Condition{"ship_state = 1", {}, {}, matches + "ship_state = 1", {}};
-  }
+  // The waiting states (for the maker, for the store, past their days) start with the
+  // predicate of the indexes of the waiting orders, word for word: SQLite takes a partial index
+  // only for a query that repeats its condition. Those indexes hold the list's keys in list
+  // order, so a page walks them and reads only its rows.
+  const std::string waiting = std::string(kWaitingOrders) + " AND ";
+  if (state == "unshipped") return Condition{waiting + "ship_state = 0", {}};
+  if (state == "shipped") return Condition{waiting + "ship_state = 1", {}};
   if (state == "received") return Condition{"ship_state = 2", {}};
   if (state == "overdue") {
-    // Under OR each branch repeats the index's own condition, so that SQLite reads the two
-    // ranges instead of the whole index.
-    const std::string ship = std::string(kWaitingForMaker) + " < ?";
-    const std::string receive = "ship_state < 2 AND ship_state = 1 AND ship_since < ?";
     return Condition{
-        "(" + ship + " AND status <> 'deleted') OR (" + receive + " AND status <> 'deleted')",
-        {cutoffs.ship, cutoffs.receive},
-        {},
-        matches + ship + " UNION ALL " + matches + receive,
+        waiting + "((ship_state = 0 AND ship_since < ?) OR (ship_state = 1 AND ship_since < ?))",
         {cutoffs.ship, cutoffs.receive}};
   }
   return "发货状态无效: " + std::string(state);
@@ -454,13 +435,10 @@ http::Reply receiveOrders(http::Context& ctx, OrderKind kind) {
 
 OverdueCount countOverdue(db::Connection& db, OrderKind kind, const OverdueCutoffs& cutoffs) {
   OverdueCount count;
-  count.ship = db.scalar("SELECT COUNT(*) FROM " + table(kind) +
-                             " WHERE status <> 'deleted' AND ship_state = 0 AND ship_since < ? "
-                             "AND status = 'confirmed' AND exported = 1",
-                         {cutoffs.ship});
-  count.receive = db.scalar("SELECT COUNT(*) FROM " + table(kind) +
-                                " WHERE status <> 'deleted' AND ship_state = 1 AND ship_since < ?",
-                            {cutoffs.receive});
+  const std::string waiting = "SELECT COUNT(*) FROM " + table(kind) +
+                              " WHERE status <> 'deleted' AND " + std::string(kWaitingOrders);
+  count.ship = db.scalar(waiting + " AND ship_state = 0 AND ship_since < ?", {cutoffs.ship});
+  count.receive = db.scalar(waiting + " AND ship_state = 1 AND ship_since < ?", {cutoffs.receive});
   return count;
 }
 

@@ -37,10 +37,17 @@ struct OverdueCutoffs {
 };
 OverdueCutoffs overdueCutoffs(const OverdueDays& days, std::int64_t nowUnix);
 
-// The list filter `shipState` of the kind: unshipped (exported, confirmed and waiting for its
-// shipment), shipped, received or overdue; an empty value filters nothing. An unknown value
-// gives the refusal text. The waiting states carry their `matches` (see Condition).
-std::variant<Condition, std::string> shipStateFilter(OrderKind kind, std::string_view state,
+// The orders waiting for the maker (confirmed, exported, not shipped) or for the store (shipped,
+// not received): the predicate, beside `status <> 'deleted'`, of the partial indexes
+// `<kind>_order_waiting` and `<kind>_order_dept_waiting` (migration 366), which hold them in
+// list order. Few beside the received ones.
+inline constexpr std::string_view kWaitingOrders =
+    "((ship_state = 0 AND status = 'confirmed' AND exported = 1) OR ship_state = 1)";
+
+// The list filter `shipState`: unshipped (exported, confirmed and waiting for its shipment),
+// shipped, received or overdue; an empty value filters nothing. An unknown value gives the
+// refusal text.
+std::variant<Condition, std::string> shipStateFilter(std::string_view state,
                                                      const OverdueCutoffs& cutoffs);
 
 // "ship" or "receive" when the order of `row` (read with kShipmentColumns, status and exported)
