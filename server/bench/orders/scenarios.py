@@ -72,11 +72,14 @@ def order_scenarios():
         path = "/api/v1/order/%s/list?" % kind
 
         def add(name, account, extra, where, tallied, offset=0, probes=(), matches=None,
-                by_priority=False, kind=kind):
-            # tallied: "" (the tally), "day_" (the day tally), None (counted over the orders)
+                by_priority=False, parts=(), kind=kind):
+            # tallied: "" (the tally), "day_" (the day tally), None (counted over the orders);
+            # parts: WHERE texts counted one by one instead, whose counts add up to the total
             count = ("SELECT CAST(COALESCE(SUM(n), 0) AS BIGINT) FROM %s_order_%stally WHERE %s" %
                      (kind, tallied, where)) if tallied is not None else (
                          "SELECT COUNT(*) FROM %s_order WHERE %s" % (kind, where))
+            counts = ["SELECT COUNT(*) FROM %s_order WHERE %s" % (kind, part)
+                      for part in parts] or [count]
             keys = "SELECT id FROM {t} WHERE {w} ORDER BY {o} LIMIT 10 OFFSET {f}"
             page = "SELECT * FROM {t} WHERE id IN (%s) ORDER BY {o}"
             pages = [page % keys]
@@ -101,8 +104,8 @@ def order_scenarios():
             out.append({"name": "%s: %s" % (label, name), "account": account,
                         "path": "/api/v1/order/%s/list?" % kind +
                         urllib.parse.urlencode(params, quote_via=urllib.parse.quote),
-                        "probes": list(probes), "sql": [count, pages[0]],
-                        "postgresql": [count, pages[-1]]})
+                        "probes": list(probes), "sql": [*counts, pages[0]],
+                        "postgresql": [*counts, pages[-1]]})
 
         listable = "status <> 'deleted'"
         add("first page", "reviewer", {}, listable, "")
@@ -122,15 +125,20 @@ def order_scenarios():
             "create_time < '2026-03-08 00:00:00'", "day_", by_priority=True)
         add("page 500", "reviewer", {}, listable, "", offset=4990)
         # The shipment filters alone: a page walks the index of the waiting orders in list order
-        # (see the server's shipStateFilter), the total is counted from it.
+        # (see the server's shipStateFilter), the total is counted from it (the overdue one's
+        # as its two stages).
         ship_cut, receive_cut = overdue_cutoffs(kind)
         waiting = ("((ship_state = 0 AND status = 'confirmed' AND exported = 1) OR "
                    "ship_state = 1) AND ")
         overdue = ("(%s((ship_state = 0 AND ship_since < '%s') OR (ship_state = 1 AND "
                    "ship_since < '%s')))" % (waiting, ship_cut, receive_cut))
-        add("overdue", "reviewer", {"shipState": "overdue"}, listable + " AND " + overdue, None)
-        add("overdue own store", "store1", {"shipState": "overdue"},
-            listable + " AND (dept_id = STORE1_DEPT) AND " + overdue, None)
+        stages = ["(%sship_state = 0 AND ship_since < '%s')" % (waiting, ship_cut),
+                  "(%sship_state = 1 AND ship_since < '%s')" % (waiting, receive_cut)]
+        own_store = " AND (dept_id = STORE1_DEPT)"
+        for name, account, scope in (("overdue", "reviewer", ""),
+                                     ("overdue own store", "store1", own_store)):
+            add(name, account, {"shipState": "overdue"}, listable + scope + " AND " + overdue,
+                None, parts=[listable + scope + " AND " + stage for stage in stages])
         add("shipped", "reviewer", {"shipState": "shipped"},
             listable + " AND (%sship_state = 1)" % waiting, None)
         add("unshipped", "reviewer", {"shipState": "unshipped"},

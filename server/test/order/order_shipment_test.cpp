@@ -329,11 +329,17 @@ TEST(Shipments, OrdersPastTheirDaysAreFlaggedAndFiltered) {
     EXPECT_EQ(rowOf(reviewerLater, "okglass", waiting).at("overdue"), "ship");
     const auto listed = reviewerLater.get("order/okglass/list", {{"shipState", "overdue"}});
     EXPECT_EQ(listed.data().at("total"), 2);
-    // With another filter the shipment's condition is counted over the orders instead.
-    const auto filtered = reviewerLater.get(
-        "order/okglass/list", {{"shipState", "overdue"}, {"orderStatus", "confirmed"}});
+    // With filters before and after it (their parameters on either side of its own), the total
+    // is still the sum of the two stages' counts.
+    const auto filtered =
+        reviewerLater.get("order/okglass/list", {{"shipState", "overdue"},
+                                                 {"orderStatus", "confirmed"},
+                                                 {"startDate", "2000-01-01 00:00:00"}});
     EXPECT_EQ(filtered.data().at("total"), 2);
     EXPECT_EQ(filtered.data().at("orderList").size(), 2u);
+    const auto none = reviewerLater.get("order/okglass/list",
+                                        {{"shipState", "overdue"}, {"orderStatus", "pending"}});
+    EXPECT_EQ(none.data().at("total"), 0);
     EXPECT_EQ(overdueGauge(server, "okglass"), "1 1");
     EXPECT_EQ(overdueGauge(server, "custom"), "0 0");
     // The kind's days are a parameter: at 30 days to ship the export is no longer late.

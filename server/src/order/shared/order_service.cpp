@@ -184,8 +184,13 @@ ListPage countedPage(db::Connection& db, const KindSpec& spec, const ListQuery& 
       page.total = tally("_day_tally");
       break;
     case ListQuery::Total::orders:
-      page.total =
-          db.scalar("SELECT COUNT(*) FROM " + table(spec) + " WHERE " + query.where, query.params);
+      if (query.totalParts.empty()) {
+        page.total = db.scalar("SELECT COUNT(*) FROM " + table(spec) + " WHERE " + query.where,
+                               query.params);
+      }
+      for (const auto& [where, params] : query.totalParts) {
+        page.total += db.scalar("SELECT COUNT(*) FROM " + table(spec) + " WHERE " + where, params);
+      }
       break;
   }
   // The page's keys are found first (from an index alone where one covers the filters), then

@@ -211,9 +211,13 @@ std::variant<Condition, std::string> shipStateFilter(std::string_view state,
   if (state == "shipped") return Condition{waiting + "ship_state = 1", {}};
   if (state == "received") return Condition{"ship_state = 2", {}};
   if (state == "overdue") {
-    return Condition{
+    // Counted as its two stages, each a range of the index.
+    Condition overdue{
         waiting + "((ship_state = 0 AND ship_since < ?) OR (ship_state = 1 AND ship_since < ?))",
         {cutoffs.ship, cutoffs.receive}};
+    overdue.parts = {Condition{waiting + "ship_state = 0 AND ship_since < ?", {cutoffs.ship}},
+                     Condition{waiting + "ship_state = 1 AND ship_since < ?", {cutoffs.receive}}};
+    return overdue;
   }
   return "发货状态无效: " + std::string(state);
 }
