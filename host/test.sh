@@ -58,17 +58,11 @@ start_server() {
 # a hospital group's internal CA signs its server's. No store trusts the authority until the ca
 # scenario adds it the way the operator's guide says (update-ca-certificates).
 start_tls_server() {
-  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 \
-    -subj "/CN=lanxi smoke authority" -keyout "$work/ca.key" -out "$work/ca.crt" 2>/dev/null
-  openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=localhost \
-    -keyout "$work/tls.key" -out "$work/tls.csr" 2>/dev/null
-  printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\n' >"$work/san.ext"
-  openssl x509 -req -in "$work/tls.csr" -CA "$work/ca.crt" -CAkey "$work/ca.key" \
-    -CAcreateserial -days 1 -extfile "$work/san.ext" -out "$work/tls.crt" 2>/dev/null
+  "$root/scripts/test-certificate.sh" "$work" "lanxi smoke authority"
   mkdir -p "$work/tls-server"
   "$build/bin/lanxi-order-server" --listen 127.0.0.1:8902 --data-dir "$work/tls-server" \
-    --database "sqlite:$work/tls-server/db.sqlite" --tls-cert "$work/tls.crt" \
-    --tls-key "$work/tls.key" >"$work/tls-server.log" 2>&1 &
+    --database "sqlite:$work/tls-server/db.sqlite" --tls-cert "$work/server.crt" \
+    --tls-key "$work/server.key" >"$work/tls-server.log" 2>&1 &
   tls_pid=$!
   for _ in $(seq 600); do
     grep -q 'listening on' "$work/tls-server.log" && return 0

@@ -25,13 +25,7 @@ dpkg-deb -x "$work"/debs/lanxi-order-server_*.deb "$work/pkg"
 server="$work/pkg/usr/bin/lanxi-order-server"
 
 echo "-- deploy: HTTPS with the packaged settings file"
-openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 \
-  -subj "/CN=deploy test authority" -keyout "$work/ca.key" -out "$work/ca.crt" 2>/dev/null
-openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=localhost \
-  -keyout "$work/server.key" -out "$work/server.csr" 2>/dev/null
-printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\n' >"$work/san.ext"
-openssl x509 -req -in "$work/server.csr" -CA "$work/ca.crt" -CAkey "$work/ca.key" \
-  -CAcreateserial -days 1 -extfile "$work/san.ext" -out "$work/server.crt" 2>/dev/null
+"$root/scripts/test-certificate.sh" "$work" "deploy test authority"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
 # The packaged file with this machine's paths, as an operator edits it.
 python3 - "$work" "$port" "$work/pkg/etc/lanxi-order-server/config.json" >"$work/config.json" <<'PY'

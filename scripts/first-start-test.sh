@@ -77,13 +77,7 @@ state=$(in_root stat -c '%U:%G %a' /var/lib/lanxi-order-server) || fail "no stat
 
 echo "-- first start: the guide's configuration (certificate, listen address)"
 port=8943
-openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 \
-  -subj "/CN=first start authority" -keyout "$work/ca.key" -out "$work/ca.crt" 2>/dev/null
-openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=localhost \
-  -keyout "$work/server.key" -out "$work/server.csr" 2>/dev/null
-printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\n' >"$work/san.ext"
-openssl x509 -req -in "$work/server.csr" -CA "$work/ca.crt" -CAkey "$work/ca.key" \
-  -CAcreateserial -days 1 -extfile "$work/san.ext" -out "$work/server.crt" 2>/dev/null
+"$(dirname "$0")/test-certificate.sh" "$work" "first start authority"
 tls="$root/etc/lanxi-order-server/tls"
 mkdir -p "$tls"
 cp "$work/server.crt" "$work/server.key" "$tls/"

@@ -33,12 +33,13 @@ export function layoutFaults(page: Page): Promise<LayoutFault[]> {
       if (table.closest('.order-list') && wrap && wrap.scrollWidth > wrap.clientWidth + 1)
         add('order list scrolls sideways', table);
       // A cut cell: text wider than its cell. A long value (20 characters or more) in a column
-      // with a tooltip may be cut, and so may the address column, which has one.
+      // with a tooltip may be cut, and so may any value of a column marked `tooltip-column`
+      // (the patient's name and the address of the order lists: free text of any length).
       for (const cell of table.querySelectorAll('.el-table__cell .cell')) {
         if (!shown(cell) || cell.scrollWidth <= cell.clientWidth + 1) continue;
         const text = (cell.textContent ?? '').trim();
         const tooltip = cell.classList.contains('el-tooltip');
-        if (cell.closest('.address-column') && tooltip) continue;
+        if (cell.closest('.tooltip-column') && tooltip) continue;
         if (tooltip && text.length >= 20) continue;
         add('cut cell', cell);
       }
