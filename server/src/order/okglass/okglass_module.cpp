@@ -2,6 +2,7 @@
 
 #include "order/okglass/okglass_record.hpp"
 #include "order/shared/attachment_service.hpp"
+#include "order/shared/order_shipments.hpp"
 
 namespace lanxi::order::okglass {
 const KindSpec& kindSpec() {
@@ -26,7 +27,11 @@ void register_module(http::Registry& registry) {
       .put("order/okglass/edit", [](http::Context& ctx) { return editOrder(ctx, kindSpec()); })
       .put("order/okglass/export", [](http::Context& ctx) { return exportOrders(ctx, kindSpec()); })
       .put("order/okglass/setStatus",
-           [](http::Context& ctx) { return setOrderStatus(ctx, kindSpec()); });
+           [](http::Context& ctx) { return setOrderStatus(ctx, kindSpec()); })
+      .put("order/okglass/ship",
+           [](http::Context& ctx) { return shipOrders(ctx, OrderKind::Okglass); })
+      .put("order/okglass/receive",
+           [](http::Context& ctx) { return receiveOrders(ctx, OrderKind::Okglass); });
   declareAttachmentOperations(module, OrderKind::Okglass);
 }
 

@@ -1,6 +1,7 @@
 import type { OrderAttachment } from './attachments';
 import type { OrderActionKey } from './common';
 import { orderOperations } from './operations';
+import type { OverdueStage, Shipment } from './shipments';
 
 export type OkglassDesign = 'afd' | 'high' | 'norm';
 
@@ -57,6 +58,8 @@ export type OkglassOrder = {
   orderStatus?: string;
   rejectReason?: string;
   exported?: number;
+  shipment?: Shipment | null;
+  overdue?: OverdueStage | null;
   /** The edition of the order's values: raised by every edit; an edit names the one it was made on. */
   revision?: number;
   actions?: OrderActionKey[];
@@ -81,6 +84,7 @@ export interface OkglassListQuery {
   orderType?: string;
   orderStatus?: string;
   exported?: number;
+  shipState?: string;
   dateRange?: string[];
   startDate?: string | Date;
   endDate?: string | Date;

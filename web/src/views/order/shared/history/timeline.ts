@@ -20,6 +20,7 @@ const TITLES: Record<string, string> = {
   confirmed: '确认订单',
   exported: '导出订单',
   deleted: '删除订单',
+  received: '已签收',
 };
 
 const TYPES: Record<string, ButtonType> = {
@@ -32,8 +33,18 @@ const TYPES: Record<string, ButtonType> = {
   exported: 'success',
   deleted: 'info',
   statusSet: 'info',
+  shipped: 'primary',
+  shipmentCorrected: 'warning',
+  received: 'success',
   attachmentAdded: 'primary',
   attachmentRemoved: 'info',
+};
+
+// The shipment's fields, which a correction of the shipment names; the same for every kind.
+const SHIPMENT_FIELDS: Record<string, HistoryField> = {
+  courier: { label: '快递公司', text: (v) => String(v ?? '') },
+  trackingNo: { label: '快递单号', text: (v) => String(v ?? '') },
+  shippedDate: { label: '发货日期', text: (v) => String(v ?? '') },
 };
 
 // The file an attachment event names: the new value of an addition, the old one of a removal.
@@ -47,6 +58,9 @@ function attachmentName(event: OrderEvent): string {
 export function eventTitle(event: OrderEvent, statusText: (key: string) => string): string {
   if (event.action === 'createdFrom') return `由订单 ${event.fromOrderId ?? ''} 再次下单`;
   if (event.action === 'statusSet') return `管理员将状态设为「${statusText(event.status ?? '')}」`;
+  // The reason of a shipment is its courier and tracking number.
+  if (event.action === 'shipped') return `已发货：${event.reason ?? ''}`;
+  if (event.action === 'shipmentCorrected') return `更正发货信息：${event.reason ?? ''}`;
   if (event.action === 'attachmentAdded') return `添加附件「${attachmentName(event)}」`;
   if (event.action === 'attachmentRemoved') return `删除附件「${attachmentName(event)}」`;
   return TITLES[event.action] ?? event.action;
@@ -77,7 +91,7 @@ export function changeLines(
   fields: HistoryFields,
 ): ChangeLine[] {
   return (changes ?? []).flatMap((c) => {
-    const shown = fields(c.field);
+    const shown = fields(c.field) ?? SHIPMENT_FIELDS[c.field];
     if (!shown) return [];
     // An empty value still needs a mark between the arrow's ends.
     const text = (v: unknown) => shown.text(v) || '-';
