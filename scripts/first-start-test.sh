@@ -21,7 +21,11 @@ work=$(mktemp -d)
 root="$work/root"
 pid=
 cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+  # $pid is the subshell of the background unit_run; the service is its child.
+  if [ -n "$pid" ]; then
+    pkill -P "$pid" 2>/dev/null || true
+    kill "$pid" 2>/dev/null || true
+  fi
   umount "$root/proc" "$root/dev" 2>/dev/null || true
   rm -rf "$work"
 }
