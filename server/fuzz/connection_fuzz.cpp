@@ -54,15 +54,22 @@ class Host final : public lanxi::http::SessionHost {
   }
   bool admit_client(const std::string&) override { return true; }
   void uncount(const std::string&) override {}
-  bool take_place(const std::shared_ptr<SessionBase>&) override { return true; }
+  // The place's thread is the loop's own here: one thread runs everything, in a fixed order.
+  void take_place(const std::shared_ptr<SessionBase>& session) override {
+    session->work_in_place(gauge_, *ioc_);
+  }
+  void run_on(boost::asio::io_context& ioc) { ioc_ = &ioc; }
   void leave_place() override {}
   void ended(SessionBase*, const std::string&) override { ended_ = true; }
 
   bool ended() const { return ended_; }
   const ByteBudget& held() const { return budget_; }
+  const lanxi::http::WorkGauge& gauge() const { return gauge_; }
 
  private:
   const std::uint8_t choices_;
+  boost::asio::io_context* ioc_ = nullptr;
+  lanxi::http::WorkGauge gauge_;
   ListenerLimits limits_;
   ByteBudget budget_{limits_.body_budget};
   int answered_ = 0;
@@ -91,9 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     client.connect(server);
     server.read_size(read_size);
     server.append(boost::beast::string_view(sent.data(), sent.size()));
-    lanxi::http::LoopGauge gauge;
+    host.run_on(ioc);
     auto session = std::make_shared<lanxi::http::Session<boost::beast::test::stream>>(
-        host, gauge, "192.0.2.1", true, std::move(server));
+        host, "192.0.2.1", true, std::move(server));
     session->start();
     session.reset();
     settle(ioc);
@@ -102,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every answer the session wrote is a whole status line's start.
     const std::string_view answers(client.str().data(), client.str().size());
     require(answers.empty() || answers.starts_with("HTTP/1.1 "));
-    require(gauge.held.load() == 0);
+    require(host.gauge().held.load() == 0);
   }
   // The session is gone with its loop, and every byte it held went back to the budget.
   require(host.ended());

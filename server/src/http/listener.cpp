@@ -47,9 +47,7 @@ struct Listener::State final : SessionHost {
   void answer(Request& request, bool too_large, Response& response) override {
     handler_(request, too_large, response);
   }
-  bool take_place(const std::shared_ptr<SessionBase>& session) override {
-    return places.take(session);
-  }
+  void take_place(const std::shared_ptr<SessionBase>& session) override { places.take(session); }
   void leave_place() override { places.leave(); }
   bool admit_client(const std::string& address) override { return admission.admit_client(address); }
   void uncount(const std::string& counted) override { admission.uncount(counted); }
@@ -58,7 +56,7 @@ struct Listener::State final : SessionHost {
   }
 
   void accept();
-  void admit(EventLoops::Loop& loop, tcp::socket socket);
+  void admit(tcp::socket socket);
   void begin_stop();
   void cancel_overdue();
   void finish();
@@ -74,7 +72,7 @@ struct Listener::State final : SessionHost {
   std::optional<asio::ssl::context> tls;
   // Declared after what the sessions use and before what uses it: on destruction the accept
   // machinery is closed while the event loops still exist.
-  EventLoops loops{limits_.io_threads, limits_.workers};
+  EventLoops loops{limits_.io_threads};
   // After the event loops: a waiting session is destroyed while its socket's loop exists.
   Places places;
   asio::strand<asio::io_context::executor_type> control{asio::make_strand(loops.front().ioc)};
@@ -87,7 +85,7 @@ struct Listener::State final : SessionHost {
 void Listener::State::accept() {
   EventLoops::Loop& loop = loops.next();
   acceptor.async_accept(
-      asio::make_strand(loop.ioc), [this, &loop](const ErrorCode& ec, tcp::socket socket) {
+      loop.ioc.get_executor(), [this, &loop](const ErrorCode& ec, tcp::socket socket) {
         if (!acceptor.is_open()) return;
         if (ec) {
           // Out of descriptors or memory: try again shortly instead of spinning on the error.
@@ -98,12 +96,12 @@ void Listener::State::accept() {
           });
           return;
         }
-        admit(loop, std::move(socket));
+        admit(std::move(socket));
         accept();
       });
 }
 
-void Listener::State::admit(EventLoops::Loop& loop, tcp::socket socket) {
+void Listener::State::admit(tcp::socket socket) {
   ErrorCode ec;
   const auto peer = socket.remote_endpoint(ec);
   if (ec) return;
@@ -118,9 +116,9 @@ void Listener::State::admit(EventLoops::Loop& loop, tcp::socket socket) {
   };
   if (tls) {
     started(std::make_shared<Session<asio::ssl::stream<tcp::socket>>>(
-        *this, loop.gauge, std::move(address), counted, std::move(socket), *tls));
+        *this, std::move(address), counted, std::move(socket), *tls));
   } else {
-    started(std::make_shared<Session<tcp::socket>>(*this, loop.gauge, std::move(address), counted,
+    started(std::make_shared<Session<tcp::socket>>(*this, std::move(address), counted,
                                                    std::move(socket)));
   }
 }
@@ -147,9 +145,7 @@ void Listener::State::begin_stop() {
 // Requests still at work past the drain time are cancelled, again every 100 ms until none is
 // (a request between two statements meets the next cancel).
 void Listener::State::cancel_overdue() {
-  int held = places.gauge().held.load();
-  for (const auto& loop : loops.all()) held += loop->gauge.held.load();
-  if (held == 0 || !overdue) return;
+  if (places.gauge().held.load() == 0 || !overdue) return;
   overdue();
   overdue_timer.expires_after(std::chrono::milliseconds(100));
   overdue_timer.async_wait([this](const ErrorCode& ec) {
@@ -238,15 +234,13 @@ std::function<void()> Listener::watchdog(std::chrono::milliseconds period,
       state.control, period,
       [&state, ping = std::move(ping), answered_before = std::uint64_t{0}]() mutable {
         bool turned = true;
-        int held = 0;
-        std::uint64_t answered = 0;
         for (const auto& loop : state.loops.all()) {
           turned = loop->turned.exchange(false) && turned;
-          held += loop->gauge.held.load();
-          answered += loop->gauge.answered.load();
-          // Marked again once the loop runs this, whichever thread runs it.
+          // Marked again once the loop runs this.
           asio::post(loop->ioc, [&turned_flag = loop->turned] { turned_flag = true; });
         }
+        const int held = state.places.gauge().held.load();
+        const std::uint64_t answered = state.places.gauge().answered.load();
         const bool progress = held == 0 || answered != answered_before;
         answered_before = answered;
         if (turned && progress) ping();

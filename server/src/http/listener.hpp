@@ -27,8 +27,9 @@ class Listener {
   // Whether a request read whole is answered at once on its event loop, without a place among
   // the requests at work (those that never wait for anything, such as the operator's probes).
   using AtOnce = std::function<bool(const Request&)>;
-  // Answers a request read whole; runs on an event-loop thread. `too_large` says the body went past
-  // its limit (the body is then empty).
+  // Answers a request read whole: on its event loop's thread when AtOnce says so, else on a
+  // place's thread, several at once. `too_large` says the body went past its limit (the body is
+  // then empty).
   using Handler = std::function<void(Request&, bool too_large, Response&)>;
 
   // Throws when the TLS certificate or key cannot be loaded.

@@ -22,15 +22,14 @@ bool Places::enter() {
   return false;
 }
 
-bool Places::take(const std::shared_ptr<SessionBase>& session) {
-  if (enter()) return true;
+void Places::take(const std::shared_ptr<SessionBase>& session) {
+  if (enter()) return session->work_in_place(gauge_, pool_);
   {
     std::lock_guard lock(mutex_);
     waiting_.push_back(session);
     queued_.fetch_add(1);
   }
   hand_on();  // a place may have freed up since enter() found none
-  return false;
 }
 
 void Places::leave() {
