@@ -2,7 +2,8 @@
 // request the bytes hold (pipelined), answering each and writing its answer, under small
 // limits so the bounds are met often. Input: a byte choosing how many bytes each read takes
 // (any split of the stream), a byte of choices for the server's side, then the bytes the client
-// sends before it closes its side.
+// sends before it closes its side. One choice makes the client a trusted proxy, whose first bytes
+// may be a PROXY header (v1 or v2) naming the client; another refuses the client it names.
 #include <boost/asio/io_context.hpp>
 #include <boost/beast/_experimental/test/stream.hpp>
 #include <cstddef>
@@ -27,12 +28,14 @@ void require(bool holds) {
 }
 
 constexpr std::size_t kBodyLimit = 8 * 1024;
+constexpr const char* kPeer = "192.0.2.1";
 
 class Host final : public lanxi::http::SessionHost {
  public:
   explicit Host(std::uint8_t choices) : choices_(choices) {
     limits_.header_bytes = 4 * 1024;
     limits_.body_budget = 12 * 1024;  // room for one body of the limit, not for two
+    if ((choices_ & 8) != 0) limits_.trusted = lanxi::http::TrustedProxies({"192.0.2.0/24"});
   }
 
   const ListenerLimits& limits() const override { return limits_; }
@@ -47,12 +50,18 @@ class Host final : public lanxi::http::SessionHost {
     require(request.body.size() <= kBodyLimit);
     require(!too_large || request.body.empty());
     require(budget_.used() <= budget_.most());
+    require(!request.remote_addr.empty());
+    // Only a trusted proxy names another client.
+    require(request.remote_addr == kPeer || (choices_ & 8) != 0);
     ++answered_;
     if ((choices_ & 2) != 0 && request.path == "/throw") throw std::runtime_error("thrown");
     response.body = request.path;
     response.close = (choices_ & 4) != 0 && request.path == "/close";
   }
-  bool admit_client(const std::string&) override { return true; }
+  bool admit_client(const std::string& address) override {
+    require(!address.empty() && (choices_ & 8) != 0);
+    return (choices_ & 16) == 0;
+  }
   void uncount(const std::string&) override {}
   // The place's thread is the loop's own here: one thread runs everything, in a fixed order.
   void take_place(const std::shared_ptr<SessionBase>& session) override {
@@ -100,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     server.append(boost::beast::string_view(sent.data(), sent.size()));
     host.run_on(ioc);
     auto session = std::make_shared<lanxi::http::Session<boost::beast::test::stream>>(
-        host, "192.0.2.1", true, std::move(server));
+        host, kPeer, (data[1] & 8) == 0, std::move(server));
     session->start();
     session.reset();
     settle(ioc);

@@ -112,12 +112,10 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   ~Session() override { host_.ended(this, counted_); }
 
   void start() {
-    if constexpr (kPlain || kTls) {
-      if (!limits_.trusted.empty() && limits_.trusted.trusts(peer_)) {
-        trusted_ = true;
-        arm(limits_.head);
-        return read_proxy();
-      }
+    if (!limits_.trusted.empty() && limits_.trusted.trusts(peer_)) {
+      trusted_ = true;
+      arm(limits_.head);
+      return read_proxy();
     }
     handshake();
   }
