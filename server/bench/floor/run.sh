@@ -24,17 +24,9 @@ connections=${CONNECTIONS:-16}
 password=Bench-Pass-2026
 pin=()
 [ -n "${SERVER_CPUS:-}" ] && pin=(taskset -c "$SERVER_CPUS")
-for tool in "$server" ${base_server:+"$base_server"} ${pin[0]:+"${pin[0]}"} wrk curl cc python3; do
-  command -v "$tool" >/dev/null || { echo "floor: $tool is missing" >&2; exit 1; }
-done
+needs "floor" "$server" ${base_server:+"$base_server"} ${pin[0]:+"${pin[0]}"} wrk curl cc python3
 
-work=$(mktemp -d /tmp/lanxi-floor.XXXXXX)
-server_pid=""
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_work floor
 cc -O2 -Wall -Wextra -Werror -pthread -o "$work/fixed_reply" "$here/fixed_reply.c"
 
 wait_for() {  # wait_for URL

@@ -19,16 +19,8 @@ server=$build/bin/lanxi-order-server
 base_server=""
 [ -n "${BASE_BUILD:-}" ] && base_server=$(in_root "$BASE_BUILD")/bin/lanxi-order-server
 password=Bench-Pass-2026
-for tool in "$server" ${base_server:+"$base_server"} curl python3; do
-  command -v "$tool" >/dev/null || { echo "healthz: $tool is missing" >&2; exit 1; }
-done
-work=$(mktemp -d /tmp/lanxi-healthz.XXXXXX)
-server_pid=""
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+needs "healthz" "$server" ${base_server:+"$base_server"} curl python3
+bench_work healthz
 
 # run_one NAME PROGRAM: one run against a fresh database; appends its figures to the results.
 run_one() {
