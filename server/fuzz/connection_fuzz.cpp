@@ -65,20 +65,17 @@ class Host final : public lanxi::http::SessionHost {
   void uncount(const std::string&) override {}
   // The place's thread is the loop's own here: one thread runs everything, in a fixed order.
   void take_place(const std::shared_ptr<SessionBase>& session) override {
-    session->work_in_place(gauge_, *ioc_);
+    boost::asio::post(*ioc_, [session] { session->answer_in_place(); });
   }
   void run_on(boost::asio::io_context& ioc) { ioc_ = &ioc; }
-  void leave_place() override {}
   void ended(SessionBase*, const std::string&) override { ended_ = true; }
 
   bool ended() const { return ended_; }
   const ByteBudget& held() const { return budget_; }
-  const lanxi::http::WorkGauge& gauge() const { return gauge_; }
 
  private:
   const std::uint8_t choices_;
   boost::asio::io_context* ioc_ = nullptr;
-  lanxi::http::WorkGauge gauge_;
   ListenerLimits limits_;
   ByteBudget budget_{limits_.body_budget};
   int answered_ = 0;
@@ -118,7 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every answer the session wrote is a whole status line's start.
     const std::string_view answers(client.str().data(), client.str().size());
     require(answers.empty() || answers.starts_with("HTTP/1.1 "));
-    require(host.gauge().held.load() == 0);
   }
   // The session is gone with its loop, and every byte it held went back to the budget.
   require(host.ended());

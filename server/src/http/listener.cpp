@@ -48,7 +48,6 @@ struct Listener::State final : SessionHost {
     handler_(request, too_large, response);
   }
   void take_place(const std::shared_ptr<SessionBase>& session) override { places.take(session); }
-  void leave_place() override { places.leave(); }
   bool admit_client(const std::string& address) override { return admission.admit_client(address); }
   void uncount(const std::string& counted) override { admission.uncount(counted); }
   void ended(SessionBase* session, const std::string& counted) override {

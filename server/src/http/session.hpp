@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -53,11 +54,10 @@ class SessionBase {
   // Asks the session, on its loop, to close: at once (`now`), or once it is idle or has
   // written the answer it is working on.
   virtual void shut(bool now) = 0;
-  // Answers the request it has read, in a place at work already taken for it, on a thread of
-  // `pool` (the session's loop goes on meanwhile, and does not end before the answer is
-  // written), then writes the answer on its loop. `gauge` counts the request while it is
-  // answered.
-  virtual void work_in_place(WorkGauge& gauge, boost::asio::io_context& pool) = 0;
+  // Answers the request it has read, on the calling thread (a place's: the session's loop goes
+  // on meanwhile, and does not end before the answer is written), then writes the answer on its
+  // loop.
+  virtual void answer_in_place() = 0;
 };
 
 // What a session needs of the server it belongs to.
@@ -75,10 +75,9 @@ class SessionHost {
   // Counts a connection under the client address a trusted proxy named for it; false when that
   // address is past its cap (the connection is then closed).
   virtual bool admit_client(const std::string& address) = 0;
-  // Has the request `session` has read answered in a place at work (by its work_in_place()), at
-  // once or once a place frees up.
+  // Has the request `session` has read answered in a place at work (by its answer_in_place()),
+  // at once or once a place frees up.
   virtual void take_place(const std::shared_ptr<SessionBase>& session) = 0;
-  virtual void leave_place() = 0;
   // The connection no longer counts under `counted` (it lingers, only waiting for its close).
   virtual void uncount(const std::string& counted) = 0;
   // The session is gone (called from its destructor); `counted` is the address its connection
@@ -127,18 +126,13 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     });
   }
 
-  void work_in_place(WorkGauge& gauge, boost::asio::io_context& pool) override {
-    boost::asio::post(pool, [self = this->shared_from_this(), &gauge,
-                             keep = boost::asio::make_work_guard(stream_.get_executor())] {
-      gauge.held.fetch_add(1);
-      Response response = self->respond();
-      gauge.answered.fetch_add(1);
-      gauge.held.fetch_sub(1);
-      self->host_.leave_place();
-      boost::asio::post(
-          self->stream_.get_executor(),
-          [self, response = std::move(response)]() mutable { self->write(std::move(response)); });
-    });
+  void answer_in_place() override {
+    Response response = respond();
+    boost::asio::post(stream_.get_executor(),
+                      [self = this->shared_from_this(), response = std::move(response)]() mutable {
+                        self->write(std::move(response));
+                      });
+    keep_.reset();  // the write just posted keeps the loop now
   }
 
  private:
@@ -403,6 +397,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     // The operator's probes and preflights touch no database: answered at once, on the loop.
     // Anything else may wait for the database, and leaves the loop for a place.
     if (host_.at_once(request_)) return write(respond());
+    keep_.emplace(stream_.get_executor());
     host_.take_place(this->shared_from_this());
   }
 
@@ -521,6 +516,8 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   Clock::time_point last_read_;
   std::size_t body_bytes_ = 0;
   std::string out_;
+  // While the request is in a place: the loop does not end before its answer is written.
+  std::optional<boost::asio::executor_work_guard<boost::asio::any_io_executor>> keep_;
 };
 
 }  // namespace lanxi::http
