@@ -9,7 +9,9 @@
 # percentile and longest answer time and the sign-ins per second. /healthz is answered on its
 # event loop without a place, so its time is the delay slow requests cause another connection.
 # IO_THREADS (the server's default unless set) gives the event loops: with 1, every sign-in shares
-# the probe's loop. With BASE_BUILD (another build folder), ROUNDS (3) rounds each run that build
+# the probe's loop. PROBE=after asks /healthz instead 1 ms after a single sign-in began, once per
+# round of after_sign_in.py (PROBES, 100, with 50 ms between them, the server idle in between):
+# how long a slow request that has just begun holds up another connection. With BASE_BUILD (another build folder), ROUNDS (3) rounds each run that build
 # and then this one (A B A B …), and the medians of both are printed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,9 +34,14 @@ run_one() {
     >"$work/server.out" 2>"$work/server.err" &
   server_pid=$!
   answers "http://127.0.0.1:$port/healthz" || { echo "healthz: $1 did not start" >&2; exit 1; }
-  python3 "$here/healthz_under_sign_ins.py" --port "$port" --password "$password" \
-    --sign-ins "${SIGN_INS:-40}" --seconds "${SECONDS_PER_RUN:-10}" --name "$1" \
-    --results "$work/results"
+  if [ "${PROBE:-under}" = after ]; then
+    python3 "$here/after_sign_in.py" --port "$port" --password "$password" \
+      --rounds "${PROBES:-100}" --name "$1" --results "$work/results"
+  else
+    python3 "$here/healthz_under_sign_ins.py" --port "$port" --password "$password" \
+      --sign-ins "${SIGN_INS:-40}" --seconds "${SECONDS_PER_RUN:-10}" --name "$1" \
+      --results "$work/results"
+  fi
   stop_server
 }
 
