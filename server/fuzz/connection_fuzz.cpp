@@ -43,8 +43,10 @@ class Host final : public lanxi::http::SessionHost {
   std::size_t body_limit(const Request& request) override {
     return request.method == "GET" ? 0 : kBodyLimit;
   }
-  bool at_once(const Request& request) override {
-    return (choices_ & 1) != 0 && request.path == "/healthz";
+  lanxi::http::Lane lane(const Request& request) override {
+    using lanxi::http::Lane;
+    if ((choices_ & 1) != 0 && request.path == "/healthz") return Lane::loop;
+    return request.path == "/readyz" ? Lane::apart : Lane::place;
   }
   void answer(Request& request, bool too_large, Response& response) override {
     require(request.body.size() <= kBodyLimit);
@@ -64,7 +66,7 @@ class Host final : public lanxi::http::SessionHost {
   }
   void uncount(const std::string&) override {}
   // The place's thread is the loop's own here: one thread runs everything, in a fixed order.
-  void take_place(const std::shared_ptr<SessionBase>& session) override {
+  void take_place(const std::shared_ptr<SessionBase>& session, lanxi::http::Lane) override {
     boost::asio::post(*ioc_, [session] { session->answer_in_place(); });
   }
   void run_on(boost::asio::io_context& ioc) { ioc_ = &ioc; }

@@ -31,10 +31,10 @@ constexpr rlim_t kSpareDescriptors = 128;
 
 // The listener accepts and admits; what the sessions need of the server comes from here.
 struct Listener::State final : SessionHost {
-  State(const ListenerLimits& limits, BodyLimit body_limit, AtOnce at_once, Handler handler)
+  State(const ListenerLimits& limits, BodyLimit body_limit, LaneOf lane_of, Handler handler)
       : limits_(limits),
         body_limit_(std::move(body_limit)),
-        at_once_(std::move(at_once)),
+        lane_of_(std::move(lane_of)),
         handler_(std::move(handler)),
         budget_(limits.body_budget),
         admission(limits.per_address, limits.total),
@@ -43,11 +43,13 @@ struct Listener::State final : SessionHost {
   const ListenerLimits& limits() const override { return limits_; }
   ByteBudget& budget() override { return budget_; }
   std::size_t body_limit(const Request& request) override { return body_limit_(request); }
-  bool at_once(const Request& request) override { return at_once_(request); }
+  Lane lane(const Request& request) override { return lane_of_(request); }
   void answer(Request& request, bool too_large, Response& response) override {
     handler_(request, too_large, response);
   }
-  void take_place(const std::shared_ptr<SessionBase>& session) override { places.take(session); }
+  void take_place(const std::shared_ptr<SessionBase>& session, Lane lane) override {
+    (lane == Lane::apart ? apart : places).take(session);
+  }
   bool admit_client(const std::string& address) override { return admission.admit_client(address); }
   void uncount(const std::string& counted) override { admission.uncount(counted); }
   void ended(SessionBase* session, const std::string& counted) override {
@@ -62,7 +64,7 @@ struct Listener::State final : SessionHost {
 
   const ListenerLimits limits_;
   const BodyLimit body_limit_;
-  const AtOnce at_once_;
+  const LaneOf lane_of_;
   const Handler handler_;
   std::function<void()> overdue;  // cancels requests at work past the drain
   ByteBudget budget_;             // request body bytes held, over all connections
@@ -74,6 +76,7 @@ struct Listener::State final : SessionHost {
   EventLoops loops{limits_.io_threads};
   // After the event loops: a waiting session is destroyed while its socket's loop exists.
   Places places;
+  Places apart{1};  // requests that take no place and leave the loop (the readiness probe)
   asio::strand<asio::io_context::executor_type> control{asio::make_strand(loops.front().ioc)};
   tcp::acceptor acceptor{control};
   asio::steady_timer retry{control};
@@ -162,8 +165,8 @@ void Listener::State::finish() {
 void Listener::on_overdue(std::function<void()> cancel) { state_->overdue = std::move(cancel); }
 
 Listener::Listener(const ListenerLimits& limits, const TlsFiles* tls, BodyLimit body_limit,
-                   AtOnce at_once, Handler handler)
-    : state_(std::make_unique<State>(limits, std::move(body_limit), std::move(at_once),
+                   LaneOf lane_of, Handler handler)
+    : state_(std::make_unique<State>(limits, std::move(body_limit), std::move(lane_of),
                                      std::move(handler))) {
   if (tls) load_tls(state_->tls.emplace(asio::ssl::context::tls_server), *tls);
 }
@@ -207,7 +210,9 @@ bool Listener::run() {
   if (!state.acceptor.is_open()) return false;
   asio::post(state.control, [&state] { state.accept(); });
   state.loops.run();
-  state.places.clear();  // requests still waiting when the drain ran out never began
+  // Requests still waiting when the drain ran out never began.
+  state.places.clear();
+  state.apart.clear();
   return true;
 }
 

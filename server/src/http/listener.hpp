@@ -24,16 +24,17 @@ class Listener {
   // How many bytes of a request's body to keep, decided from its head (method, path, headers):
   // the operation's limit, or 0 to read the body past and keep nothing.
   using BodyLimit = std::function<std::size_t(const Request&)>;
-  // Whether a request read whole is answered at once on its event loop, without a place among
-  // the requests at work (those that never wait for anything, such as the operator's probes).
-  using AtOnce = std::function<bool(const Request&)>;
-  // Answers a request read whole: on its event loop's thread when AtOnce says so, else on a
-  // place's thread, several at once. `too_large` says the body went past its limit (the body is
-  // then empty).
+  // Where a request read whole is answered: at once on its event loop (those that never wait
+  // for anything, such as the operator's probes), apart (on a thread of their own, one at a
+  // time, without waiting for a place), or in a place among the requests at work.
+  using LaneOf = std::function<Lane(const Request&)>;
+  // Answers a request read whole: on its event loop's thread, on the thread apart or on a place's
+  // thread, as LaneOf says; several at once. `too_large` says the body went past its limit (the
+  // body is then empty).
   using Handler = std::function<void(Request&, bool too_large, Response&)>;
 
   // Throws when the TLS certificate or key cannot be loaded.
-  Listener(const ListenerLimits& limits, const TlsFiles* tls, BodyLimit body_limit, AtOnce at_once,
+  Listener(const ListenerLimits& limits, const TlsFiles* tls, BodyLimit body_limit, LaneOf lane_of,
            Handler handler);
   ~Listener();
   Listener(const Listener&) = delete;

@@ -38,14 +38,19 @@ class GatedListener {
           if (request.path == "/boom") throw std::runtime_error("a callback that throws");
           return std::size_t{0};
         },
-        [](const Request& request) { return request.path == "/probe"; },
+        [](const Request& request) {
+          if (request.path == "/probe") return Lane::loop;
+          return request.path == "/apart" ? Lane::apart : Lane::place;
+        },
         [this](Request& request, bool, Response& response) {
           {
             std::lock_guard lock(threads_mutex_);
             (request.path == "/probe" ? loop_threads_ : place_threads_)
                 .insert(std::this_thread::get_id());
           }
-          if (request.path == "/probe") return void(response.body = request.path);
+          if (request.path == "/probe" || request.path == "/apart") {
+            return void(response.body = request.path);
+          }
           const int now = ++at_work_;
           int seen = most_at_work_.load();
           while (now > seen && !most_at_work_.compare_exchange_weak(seen, now)) {
@@ -177,19 +182,26 @@ TEST(Listener, RequestsBeyondThePlacesWaitAndAreAllAnswered) {
   }
 }
 
-TEST(Listener, RequestsAnsweredAtOnceNeedNoPlace) {
-  // Both places held: a request that waits for a place stays unanswered until one frees up,
-  // while one answered at once on the loop comes through.
+TEST(Listener, RequestsAnsweredAtOnceOrApartNeedNoPlace) {
+  // Both places held: a request that waits for a place waits for one to free up, while one
+  // answered at once on the loop and one answered apart (the readiness probe's lane) come
+  // through meanwhile.
   GatedListener server(1, 2);
   const int slow_a = send_get(server.port(), "/slow");
   const int slow_b = send_get(server.port(), "/slow");
   ASSERT_TRUE(server.slow_waiting(2));
+  const int waits = send_get(server.port(), "/fast");
   const int probe = send_get(server.port(), "/probe");
   EXPECT_EQ(answer_body(probe), "/probe");
+  const int apart = send_get(server.port(), "/apart");
+  EXPECT_EQ(answer_body(apart), "/apart");
+  EXPECT_TRUE(server.shut()) << "both while every place was held";
   server.open();
   EXPECT_EQ(answer_body(slow_a), "/slow");
   EXPECT_EQ(answer_body(slow_b), "/slow");
-  for (const int fd : {slow_a, slow_b, probe}) ::close(fd);
+  EXPECT_EQ(answer_body(waits), "/fast");
+  EXPECT_FALSE(server.places_ran_on_a_loop());
+  for (const int fd : {slow_a, slow_b, waits, probe, apart}) ::close(fd);
 }
 
 TEST(Listener, AnExceptionOutOfAConnectionsHandlerEndsThatConnectionOnly) {

@@ -68,16 +68,16 @@ class SessionHost {
   virtual ByteBudget& budget() = 0;
   // How many bytes of the request's body to keep, decided from its head; 0: read past it.
   virtual std::size_t body_limit(const Request& request) = 0;
-  // Whether the request is answered at once on the loop, without a place at work.
-  virtual bool at_once(const Request& request) = 0;
+  // Where the request is answered.
+  virtual Lane lane(const Request& request) = 0;
   // Answers a request read whole. May throw: the session answers 500 and closes.
   virtual void answer(Request& request, bool too_large, Response& response) = 0;
   // Counts a connection under the client address a trusted proxy named for it; false when that
   // address is past its cap (the connection is then closed).
   virtual bool admit_client(const std::string& address) = 0;
-  // Has the request `session` has read answered in a place at work (by its answer_in_place()),
-  // at once or once a place frees up.
-  virtual void take_place(const std::shared_ptr<SessionBase>& session) = 0;
+  // Has the request `session` has read answered (by its answer_in_place()) in its lane (apart or
+  // a place), at once or once a thread of that lane frees up.
+  virtual void take_place(const std::shared_ptr<SessionBase>& session, Lane lane) = 0;
   // The connection no longer counts under `counted` (it lingers, only waiting for its close).
   virtual void uncount(const std::string& counted) = 0;
   // The session is gone (called from its destructor); `counted` is the address its connection
@@ -395,10 +395,11 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     reader_.end();
     if (buffer_.size() == 0) buffer_.shrink_to_fit();  // an idle session keeps no buffer
     // The operator's probes and preflights touch no database: answered at once, on the loop.
-    // Anything else may wait for the database, and leaves the loop for a place.
-    if (host_.at_once(request_)) return write(respond());
+    // Anything else may wait for the database, and leaves the loop.
+    const Lane lane = host_.lane(request_);
+    if (lane == Lane::loop) return write(respond());
     keep_.emplace(stream_.get_executor());
-    host_.take_place(this->shared_from_this());
+    host_.take_place(this->shared_from_this(), lane);
   }
 
   // Answers the request read whole. On a place's thread it touches only the request and what it
