@@ -1,7 +1,8 @@
 // The server's connections: accepted here and each served by a session of its own (session.hpp)
 // on one of a few event loops (event_loops.hpp), after admission's caps (admission.hpp); a
-// request read whole is answered at once when it asks nothing of the database, else in one of
-// `workers` places (places.hpp). An open connection costs no thread: idle, slow or stalled
+// request read whole is answered at once on its loop when it asks nothing of the database, else
+// off the loops: in one of `workers` places (places.hpp), or on a thread apart for the readiness
+// probe. An open connection costs no thread: idle, slow or stalled
 // clients keep nobody else waiting, and every phase of a connection has a deadline.
 #pragma once
 
