@@ -128,11 +128,13 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
 
   void answer_in_place() override {
     Response response = respond();
+    // The guard goes with the write, and nothing of the session is touched after the post: the
+    // loop may be at this session's next request by then.
+    auto keep = std::move(*keep_);
+    keep_.reset();
     boost::asio::post(stream_.get_executor(),
-                      [self = this->shared_from_this(), response = std::move(response)]() mutable {
-                        self->write(std::move(response));
-                      });
-    keep_.reset();  // the write just posted keeps the loop now
+                      [self = this->shared_from_this(), response = std::move(response),
+                       keep = std::move(keep)]() mutable { self->write(std::move(response)); });
   }
 
  private:
