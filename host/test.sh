@@ -145,9 +145,9 @@ step "unit tests"
 ctest --test-dir "$build" -L host --output-on-failure
 
 step "smoke scenarios under Xvfb"
-# The policy, drafts and print scenarios sign in too, against the server the sign-in scenario
-# started.
-for scenario in window:app cookies:fixture notifications:fixture accessibility:app signin:app policy:app drafts:app print:app tls:app; do
+# The policy, drafts, print and keyboard scenarios sign in too, against the server the sign-in
+# scenario started.
+for scenario in window:app cookies:fixture notifications:fixture accessibility:app signin:app policy:app drafts:app print:app keyboard:app tls:app; do
   name=${scenario%%:*}
   store=${scenario##*:}
   echo "scenario $name (store: $store)"

@@ -32,12 +32,14 @@ export const NAMED_COLOURS: readonly [string, string][] = [
   // The partner form's eye banners: success and primary text on their 8 % grounds.
   ['#67c23a', '#f3faef'],
   ['#409eff', '#f0f7ff'],
-  // The active menu item (primary) on the menu background #354E67 and on the three order
-  // menu tints over it.
-  ['#409eff', '#354e67'],
-  ['#409eff', '#386492'],
-  ['#409eff', '#436e5a'],
-  ['#409eff', '#67665b'],
+  // The OK-lens detail's 待审核 badge and its 订单号 line; the light success and warning tags
+  // (order states); the custom detail's card of an eye not ordered (#999 on #e8e8e8 at 70 %
+  // opacity over white).
+  ['#1890ff', '#e6f7ff'],
+  ['#909399', '#ffffff'],
+  ['#67c23a', '#f0f9eb'],
+  ['#e6a23c', '#fdf6ec'],
+  ['#b8b8b8', '#efefef'],
 ];
 
 interface AxeNode {

@@ -74,9 +74,20 @@ describe('accessibility (axe-core, WCAG 2.1 A/AA)', () => {
     expectClean();
   });
 
-  it.each<Account>(['admin', 'reviewer', 'store1'])(
-    'every menu page of %s, with its add dialogs',
-    async (account) => {
+  const THEMED: [Account, 'light' | 'dark'][] = (['admin', 'reviewer', 'store1'] as const).flatMap(
+    (account) => [
+      [account, 'light'],
+      [account, 'dark'],
+    ],
+  );
+  it.each(THEMED)(
+    'every menu page of %s, with its add dialogs, in the %s theme',
+    async (account, theme) => {
+      if (theme === 'dark') {
+        await page.addInitScript(() =>
+          localStorage.setItem('themeConfig', JSON.stringify({ isIsDark: true })),
+        );
+      }
       await signIn(page, account);
       const paths = await menuPaths();
       expect(paths.length).toBeGreaterThan(1);

@@ -154,7 +154,7 @@ describe('custom lens orders', () => {
       await dialog.getByRole('button', { name: '下一步' }).click();
       await fillField(dialog, 'leftEyeAxis', '85');
       await dialog.getByRole('button', { name: '下一步' }).click();
-      await dialog.getByRole('button', { name: '提交订单' }).click();
+      await dialog.getByRole('button', { name: '保存修改' }).click();
       await expectToast(trip.store, '订单修改成功');
       await closeReminder(trip.store);
 

@@ -479,7 +479,7 @@ describe('order drafts', () => {
         await next(dialog);
         await next(dialog);
         await formItem(dialog, '备注').locator('textarea').fill(note);
-        await dialog.getByRole('button', { name: '提交订单' }).click();
+        await dialog.getByRole('button', { name: '保存修改' }).click();
       };
       try {
         await signIn(first.page, 'store1');
@@ -520,7 +520,7 @@ describe('order drafts', () => {
         await next(again);
         await next(again);
         expect(await formItem(again, '备注').locator('textarea').inputValue()).toBe('第二台改');
-        await again.getByRole('button', { name: '提交订单' }).click();
+        await again.getByRole('button', { name: '保存修改' }).click();
         await expectToast(second.page, '订单修改成功');
         const [saved] = await ordersOf<Record<string, unknown>>(token, 'custom', customer);
         expect(saved).toMatchObject({

@@ -173,7 +173,9 @@ export function takeCspViolations(): string[] {
 /** A fresh browser profile (no cookies, no storage) with one page. */
 export async function newPage(
   browser: Browser,
-  viewport = { width: 1440, height: 900 },
+  // A full-HD window, where every list shows the columns the tests read; the smaller store
+  // screens are the layout test's (e2e/layout.e2e.ts).
+  viewport = { width: 1920, height: 1080 },
 ): Promise<{ context: BrowserContext; page: Page }> {
   const context = await browser.newContext({ viewport, baseURL: WEB_ORIGIN });
   await context.exposeBinding('__lanxiCspViolation', ({ frame }, text: string) => {

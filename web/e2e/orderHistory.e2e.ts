@@ -123,7 +123,7 @@ const KINDS: Kind[] = [
       await fillField(dialog, 'rightEyeAdd', '1.5');
       await dialog.getByRole('button', { name: '下一步' }).click();
       await fillField(dialog, 'leftEyeSphere', '-1.75');
-      await submitSteps(dialog);
+      await submitSteps(dialog, '保存修改');
     },
     edited: '订单修改成功',
     changes: ['右眼ADD值：+1.25 → +1.50', '左眼球镜(SPH)：-1.50 → -1.75'],

@@ -181,6 +181,10 @@ describe('shell', () => {
     await page.locator('.layout-lock-screen-login-error').waitFor();
     expect((await themeConfig(page)).isLockScreen).toBe(true);
     await poll(() => page.locator('.layout-lock-screen').count()).toBe(1);
+    // The refusal leaves the focus in the field, for the next try.
+    await poll(() => page.evaluate(() => document.activeElement?.getAttribute('placeholder'))).toBe(
+      '请输入密码',
+    );
 
     await input.fill(SEED_PASSWORD);
     await input.press('Enter');

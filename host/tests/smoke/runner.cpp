@@ -69,6 +69,51 @@ std::string pdf_text(const std::filesystem::path& path) {
   return g_spawn_check_wait_status(status, nullptr) ? text : std::string();
 }
 
+// Presses and releases one key in the view, as the keyboard would: a key event with the key's
+// hardware code, delivered to the view through GTK's event handling, so the page receives
+// trusted keydown and keyup events (Tab moves the focus, Enter activates).
+void press_keyval(GtkWidget* view, guint keyval, GdkModifierType state = GdkModifierType{}) {
+  GdkWindow* window = gtk_widget_get_window(view);
+  GdkDisplay* display = gdk_window_get_display(window);
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count);
+  if (!gtk_widget_has_focus(view)) gtk_widget_grab_focus(view);
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(window));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    event->key.state = state;
+    event->key.hardware_keycode = count > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
+    event->key.group = count > 0 ? static_cast<guint8>(keys[0].group) : 0;
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+  g_free(keys);
+}
+
+// A key by its GDK name, after "Shift+" or "Control+" as many as held ("Shift+Tab" is the
+// backward Tab, ISO_Left_Tab, as GTK delivers it).
+bool press_key(GtkWidget* view, const std::string& combination) {
+  std::string name = combination;
+  int state = 0;
+  for (const auto& [prefix, mask] : {std::pair<std::string, int>{"Shift+", GDK_SHIFT_MASK},
+                                     std::pair<std::string, int>{"Control+", GDK_CONTROL_MASK}}) {
+    if (name.rfind(prefix, 0) == 0) {
+      name = name.substr(prefix.size());
+      state |= mask;
+    }
+  }
+  if ((state & GDK_SHIFT_MASK) && name == "Tab") name = "ISO_Left_Tab";
+  const guint keyval = gdk_keyval_from_name(name.c_str());
+  if (keyval == GDK_KEY_VoidSymbol || keyval == 0) return false;
+  press_keyval(view, keyval, static_cast<GdkModifierType>(state));
+  return true;
+}
+
 bool parse_size(const std::string& text, int& width, int& height) {
   char* end = nullptr;
   width = static_cast<int>(std::strtol(text.c_str(), &end, 10));
@@ -316,6 +361,52 @@ void Runner::start(const Step& step) {
         done(ok && result == "true", result);
       });
     });
+  } else if (step.verb == "key") {
+    if (!press_key(GTK_WIDGET(view), argument)) return fail("unknown key " + argument);
+    pass();
+  } else if (step.verb == "key-until") {
+    // Presses the key until the expression holds (as a user presses Tab until the control they
+    // want has the focus). The page counts the keys it has taken (a keyup listener): the next
+    // press waits until the last one arrived, so a loaded machine never gets two in a row.
+    std::string key, expression;
+    if (!split_arrow(argument, key, expression)) return fail("expected 'KEY => EXPR'");
+    if (gdk_keyval_from_name(key.substr(key.rfind('+') + 1).c_str()) == GDK_KEY_VoidSymbol) {
+      return fail("unknown key " + key);
+    }
+    auto sent = std::make_shared<int>(-1);
+    poll([this, view, key, expression, sent](auto done) {
+      const std::string body =
+          "const k = (window.__lanxiKeys = window.__lanxiKeys || { seen: 0 });"
+          "if (!k.listening) { k.listening = true;"
+          " addEventListener('keyup', () => k.seen++, true); }"
+          "return [!!(" +
+          expression + "), k.seen];";
+      evaluate(body, [view, key, done, sent](bool ok, const std::string& result) {
+        if (!ok) return done(false, result);
+        const auto state = nlohmann::json::parse(result);
+        if (state[0].get<bool>()) return done(true, result);
+        const int seen = state[1].get<int>();
+        // The first round only counts; later ones press once the page took the last key.
+        if (*sent < 0 || seen >= *sent) {
+          *sent = seen + 1;
+          press_key(GTK_WIDGET(view), key);
+        }
+        done(false, result);
+      });
+    });
+  } else if (step.verb == "type") {
+    // The text the expression gives, typed key by key.
+    const unsigned generation = generation_;
+    evaluate("return String(" + argument + ");",
+             [this, generation, view](bool ok, const std::string& result) {
+               if (generation != generation_) return;
+               if (!ok) return fail("the script failed: " + result);
+               const std::string text = nlohmann::json::parse(result).get<std::string>();
+               for (const gchar* c = text.c_str(); *c; c = g_utf8_next_char(c)) {
+                 press_keyval(GTK_WIDGET(view), gdk_unicode_to_keyval(g_utf8_get_char(c)));
+               }
+               pass();
+             });
   } else if (step.verb == "reload") {
     webkit_web_view_reload(view);
     pass();

@@ -11,10 +11,11 @@ namespace lanxi::smoke {
 
 namespace {
 
-constexpr std::array<std::string_view, 18> kVerbs{
+constexpr std::array<std::string_view, 21> kVerbs{
     "wait-load", "expect-title", "expect-size", "expect-centred", "expect-icons", "resize",
     "eval",      "eval-file",    "print",       "expect",         "wait-until",   "reload",
-    "load",      "screenshot",   "expect-file", "expect-print",   "restart",      "kill"};
+    "load",      "screenshot",   "expect-file", "expect-print",   "restart",      "kill",
+    "key",       "key-until",    "type"};
 
 // Replaces each ${NAME} by the environment variable NAME, so scenarios can take passwords
 // and addresses from the test run instead of holding them.

@@ -1,7 +1,7 @@
 import { ElMessage } from 'element-plus';
 import type { ThemeConfigState } from '@/stores/themeConfig';
 import { localStore } from '@/utils/storage';
-import { getLightColor, primaryShades } from './color';
+import { getDarkColor, getLightColor, primaryShades } from './color';
 
 const WHITE = ['#FFFFFF', '#FFF', '#fff', '#ffffff'];
 
@@ -20,9 +20,20 @@ function bar(name: string, color: string, text: string, gradual: boolean) {
 
 /** The document root's custom properties for a configuration. */
 export function themeProperties(cfg: ThemeConfigState): Record<string, string> {
+  // In the dark theme the top bar is the dark theme's own surface and text, whatever its
+  // light colours are.
+  const topBar = cfg.isIsDark
+    ? bar('topBar', 'var(--el-bg-color)', 'var(--el-text-color-regular)', false)
+    : bar('topBar', cfg.topBar, cfg.topBarColor, cfg.isTopBarColorGradual);
+  // Text in the primary colour where it marks a state (the active tab, a checked radio): darker
+  // than the primary on light grounds, the primary itself on the dark ground.
+  const primaryText: Record<string, string> = cfg.primary
+    ? { '--lanxi-primary-text': cfg.isIsDark ? cfg.primary : getDarkColor(cfg.primary, 0.4) }
+    : {};
   return {
-    ...(cfg.primary ? primaryShades(cfg.primary) : {}),
-    ...bar('topBar', cfg.topBar, cfg.topBarColor, cfg.isTopBarColorGradual),
+    ...(cfg.primary ? primaryShades(cfg.primary, undefined, cfg.isIsDark) : {}),
+    ...primaryText,
+    ...topBar,
     ...bar('menuBar', cfg.menuBar, cfg.menuBarColor, cfg.isMenuBarColorGradual),
     '--next-bg-menuBar-light-1': getLightColor(cfg.menuBar, 0.05),
     ...bar(

@@ -1,4 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { getDarkColor, getLightColor, hexToRgb, primaryShades, rgbToHex } from './color';
 
 describe('colour shades', () => {
@@ -48,5 +50,23 @@ describe('colour shades', () => {
     expect(rgbToHex(1000, 0, 0, warn)).toBeNull();
     expect(warn.mock.calls).toEqual([['输入错误的hex'], ['输入错误的rgb颜色值']]);
     expect(hexToRgb('409EFF', warn)).toEqual([64, 158, 255]);
+  });
+});
+
+describe('dark theme shades', () => {
+  // The toolkit's own dark shades of its default primary colour, read from its style sheet.
+  const toolkitDark = Object.fromEntries(
+    [
+      ...readFileSync(
+        createRequire(import.meta.url).resolve('element-plus/theme-chalk/dark/css-vars.css'),
+        'utf8',
+      ).matchAll(/(--el-color-primary-light-\d):(#[0-9a-f]{6})/g),
+    ].map((m) => [m[1], m[2]]),
+  );
+
+  // Level 9 is left out: the toolkit's 43.5 rounds down where ours rounds up (#18222c).
+  it.each(['3', '5', '7', '8'])('light-%s is the toolkit dark shade', (level) => {
+    const name = `--el-color-primary-light-${level}`;
+    expect(primaryShades('#409eff', vi.fn(), true)[name]).toBe(toolkitDark[name]);
   });
 });

@@ -49,14 +49,29 @@ export function getLightColor(color: string, level: number, warn: Warn = toast):
   return shade(color, warn, (c) => Math.floor(scaled(255 - c, level) + c));
 }
 
-/** The toolkit's custom properties for a primary colour: the colour, one dark and nine light. */
-export function primaryShades(primary: string, warn: Warn = toast): Record<string, string> {
+/** Every channel moved towards the dark theme's ground #141414, rounded as the toolkit does. */
+export function getDarkGroundColor(color: string, level: number, warn: Warn = toast): string {
+  return shade(color, warn, (c) => Math.round(c + scaled(20 - c, level)));
+}
+
+/**
+ * The toolkit's custom properties for a primary colour: the colour, one dark and nine light.
+ * In the dark theme the light shades (grounds of plain and disabled buttons, of tags) go
+ * towards the dark ground instead of white, as the toolkit's own dark colours do.
+ */
+export function primaryShades(
+  primary: string,
+  warn: Warn = toast,
+  dark = false,
+): Record<string, string> {
   const out: Record<string, string> = {
     '--el-color-primary': primary,
     '--el-color-primary-dark-2': getDarkColor(primary, 0.1, warn),
   };
   for (let i = 1; i <= 9; i++) {
-    out[`--el-color-primary-light-${i}`] = getLightColor(primary, i / 10, warn);
+    out[`--el-color-primary-light-${i}`] = dark
+      ? getDarkGroundColor(primary, i / 10, warn)
+      : getLightColor(primary, i / 10, warn);
   }
   return out;
 }

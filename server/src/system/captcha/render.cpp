@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "system/captcha/png.hpp"
 #include "util/crypto.hpp"
 
 namespace lanxi::captcha {
@@ -20,7 +19,7 @@ struct Glyph {
 };
 
 // clang-format off
-constexpr std::array<Glyph, 23> kFont{{
+constexpr std::array<Glyph, 21> kFont{{
     {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
     {'3', {"####.", "....#", "....#", ".###.", "....#", "....#", "####."}},
     {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
@@ -39,8 +38,6 @@ constexpr std::array<Glyph, 23> kFont{{
     {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
     {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
     {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
-    {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
-    {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
     {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"}},
     {'X', {"#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"}},
     {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
@@ -98,30 +95,39 @@ void line(Image& img, int x0, int y0, int x1, int y1, std::uint32_t c) {
 
 }  // namespace
 
-std::string render_png(std::string_view code) {
+std::string render_png(std::string_view code) { return encode_png(render_image(code)); }
+
+Image render_image(std::string_view code) {
   Image img(kWidth, kHeight);
-  std::uint32_t background = colour(225, 250);
+  std::uint32_t background = colour(235, 252);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) img.set(x, y, background);
   }
+  // The noise lies under the glyphs and is light: it never crosses a stroke in the glyphs' dark
+  // colour, so it hides nothing of their shapes.
   for (int i = 0; i < 4; ++i) {
     line(img, static_cast<int>(util::random_below(kWidth)),
          static_cast<int>(util::random_below(kHeight)),
          static_cast<int>(util::random_below(kWidth)),
-         static_cast<int>(util::random_below(kHeight)), colour(120, 200));
+         static_cast<int>(util::random_below(kHeight)), colour(175, 215));
+  }
+  for (int i = 0; i < 120; ++i) {
+    img.set(static_cast<int>(util::random_below(kWidth)),
+            static_cast<int>(util::random_below(kHeight)), colour(160, 225));
   }
 
-  double wave_amp = uniform(1.0, 2.5), wave_freq = uniform(0.15, 0.3),
+  double wave_amp = uniform(0.4, 1.2), wave_freq = uniform(0.15, 0.3),
          wave_phase = uniform(0, 6.28);
   double step = (kWidth - 20.0) / static_cast<double>(code.size() ? code.size() : 1);
   for (std::size_t i = 0; i < code.size(); ++i) {
     const Glyph* g = glyph_of(code[i]);
     if (!g) continue;
-    double cx = 10 + step * (static_cast<double>(i) + 0.5) + uniform(-3, 3);
-    double cy = kHeight / 2.0 + uniform(-3, 3);
-    double scale = uniform(3.0, 3.6), angle = uniform(-0.4, 0.4), shear = uniform(-0.25, 0.25);
+    double cx = 10 + step * (static_cast<double>(i) + 0.5) + uniform(-2, 2);
+    double cy = kHeight / 2.0 + uniform(-2, 2);
+    // Large, nearly upright glyphs: at most about 7 degrees of turn and a slight slant.
+    double scale = uniform(3.7, 4.1), angle = uniform(-0.12, 0.12), shear = uniform(-0.1, 0.1);
     double cs = std::cos(angle), sn = std::sin(angle);
-    std::uint32_t ink = colour(20, 110);
+    std::uint32_t ink = colour(15, 80);
     for (int y = 0; y < kHeight; ++y) {
       for (int x = static_cast<int>(cx) - 22; x <= static_cast<int>(cx) + 22; ++x) {
         if (x < 0 || x >= kWidth) continue;
@@ -140,16 +146,7 @@ std::string render_png(std::string_view code) {
       }
     }
   }
-
-  for (int i = 0; i < 2; ++i) {
-    line(img, 0, static_cast<int>(util::random_below(kHeight)), kWidth - 1,
-         static_cast<int>(util::random_below(kHeight)), colour(60, 160));
-  }
-  for (int i = 0; i < 120; ++i) {
-    img.set(static_cast<int>(util::random_below(kWidth)),
-            static_cast<int>(util::random_below(kHeight)), colour(0, 255));
-  }
-  return encode_png(img);
+  return img;
 }
 
 }  // namespace lanxi::captcha

@@ -47,6 +47,9 @@ export const PARTNER_COLUMNS = TIANTONG_SERIES.map((s, i) => {
   return {
     series: s.series,
     titleColour: colours.title,
+    // On the dark theme's ground the title takes the light end of its series' last gradient
+    // (5.07:1 or more on #1d1e1f, where the title colours reach 2.3:1 at most).
+    darkTitleColour: colours.gradients[colours.gradients.length - 1][1],
     borderColour: colours.border,
     tiles: s.types.map((lensType, t) => ({
       lensType,

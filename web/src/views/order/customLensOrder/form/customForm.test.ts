@@ -42,7 +42,7 @@ describe('steps of the order dialog', () => {
 
   it.each([
     ['customerName', '王', '长度在 2 到 50 个字符'],
-    ['customerName', '', '请输入客户姓名'],
+    ['customerName', '', '客户姓名不能为空'],
     ['customerName', '王'.repeat(51), '长度在 2 到 50 个字符'],
     ['phone', '12812345678', '请输入正确的手机号码'],
     ['phone', '', '请输入联系电话'],

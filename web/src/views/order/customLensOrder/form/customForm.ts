@@ -104,7 +104,7 @@ const RANGE = '范围 1.50-1.74';
 
 export const CUSTOM_RULES: Record<string, FieldRule> = {
   customerName: {
-    required: '请输入客户姓名',
+    required: '客户姓名不能为空',
     checks: [lengthBetween(2, 50, '长度在 2 到 50 个字符')],
   },
   phone: { required: '请输入联系电话', checks: [matches(/^1[3-9]\d{9}$/, '请输入正确的手机号码')] },
