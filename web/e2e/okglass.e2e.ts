@@ -127,7 +127,16 @@ describe('OK-lens orders', () => {
       await expect
         .poll(() => formItem(dialog, 'AFD').locator('.el-form-item__error').innerText())
         .toBe('请选择AFD档位');
-      await choose(dialog, 'AFD', '3档');
+      // The open list (and its arrow) leaves the field's message readable.
+      const afd = formItem(dialog, 'AFD');
+      await afd.locator('.el-select__wrapper').click();
+      const list = store.locator('.el-select__popper').filter({ visible: true });
+      const message = (await afd.locator('.el-form-item__error').boundingBox())!;
+      for (const part of [list, list.locator('.el-popper__arrow')]) {
+        const box = (await part.boundingBox())!;
+        expect(box.y).toBeGreaterThanOrEqual(message.y + message.height);
+      }
+      await list.locator('.el-select-dropdown__item', { hasText: '3档' }).click();
       await formItem(dialog, '备注').locator('textarea').fill('首次验配');
       await dialog.getByRole('button', { name: '提交订单' }).click();
       await expectToast(store, '订单添加成功');
