@@ -133,6 +133,48 @@ FROM (
 ORDER BY kind, id, step;
 DROP TABLE bench_order;
 
+-- The shipments as a running system has them: every exported, confirmed order shipped five days
+-- after it was made and received three days later, except one in 200 still waiting for the
+-- maker and one in 200 for the store (x % 200 = 40 and 42), all long past their days; the
+-- waits of the other exported orders start at their export.
+UPDATE okglass_order SET ship_since = to_char(create_time::timestamp + interval '2 hours', 'YYYY-MM-DD HH24:MI:SS')
+WHERE order_id LIKE 'B%' AND exported = 1;
+UPDATE okglass_order SET ship_state = CASE WHEN CAST(substr(order_id, 3) AS INTEGER) % 200 = 42 THEN 1 ELSE 2 END,
+  ship_since = to_char(create_time::timestamp + interval '5 days', 'YYYY-MM-DD'), courier = '顺丰',
+  tracking_no = 'SF' || substr(order_id, 3), shipped_date = to_char(create_time::timestamp + interval '5 days', 'YYYY-MM-DD'),
+  shipped_by = '审核专员',
+  received_time = CASE WHEN CAST(substr(order_id, 3) AS INTEGER) % 200 = 42 THEN '' ELSE to_char(create_time::timestamp + interval '8 days', 'YYYY-MM-DD HH24:MI:SS') END,
+  received_by = CASE WHEN CAST(substr(order_id, 3) AS INTEGER) % 200 = 42 THEN '' ELSE '店员' END
+WHERE order_id LIKE 'B%' AND exported = 1 AND status = 'confirmed' AND CAST(substr(order_id, 3) AS INTEGER) % 200 <> 40;
+UPDATE custom_order SET ship_since = to_char(create_time::timestamp + interval '2 hours', 'YYYY-MM-DD HH24:MI:SS')
+WHERE order_id LIKE 'B%' AND exported = 1;
+UPDATE custom_order SET ship_state = CASE WHEN CAST(substr(order_id, 3) AS INTEGER) % 200 = 42 THEN 1 ELSE 2 END,
+  ship_since = to_char(create_time::timestamp + interval '5 days', 'YYYY-MM-DD'), courier = '顺丰',
+  tracking_no = 'SF' || substr(order_id, 3), shipped_date = to_char(create_time::timestamp + interval '5 days', 'YYYY-MM-DD'),
+  shipped_by = '审核专员',
+  received_time = CASE WHEN CAST(substr(order_id, 3) AS INTEGER) % 200 = 42 THEN '' ELSE to_char(create_time::timestamp + interval '8 days', 'YYYY-MM-DD HH24:MI:SS') END,
+  received_by = CASE WHEN CAST(substr(order_id, 3) AS INTEGER) % 200 = 42 THEN '' ELSE '店员' END
+WHERE order_id LIKE 'B%' AND exported = 1 AND status = 'confirmed' AND CAST(substr(order_id, 3) AS INTEGER) % 200 <> 40;
+UPDATE tiantong_order SET ship_since = to_char(create_time::timestamp + interval '2 hours', 'YYYY-MM-DD HH24:MI:SS')
+WHERE order_id LIKE 'B%' AND exported = 1;
+UPDATE tiantong_order SET ship_state = CASE WHEN CAST(substr(order_id, 3) AS INTEGER) % 200 = 42 THEN 1 ELSE 2 END,
+  ship_since = to_char(create_time::timestamp + interval '5 days', 'YYYY-MM-DD'), courier = '顺丰',
+  tracking_no = 'SF' || substr(order_id, 3), shipped_date = to_char(create_time::timestamp + interval '5 days', 'YYYY-MM-DD'),
+  shipped_by = '审核专员',
+  received_time = CASE WHEN CAST(substr(order_id, 3) AS INTEGER) % 200 = 42 THEN '' ELSE to_char(create_time::timestamp + interval '8 days', 'YYYY-MM-DD HH24:MI:SS') END,
+  received_by = CASE WHEN CAST(substr(order_id, 3) AS INTEGER) % 200 = 42 THEN '' ELSE '店员' END
+WHERE order_id LIKE 'B%' AND exported = 1 AND status = 'confirmed' AND CAST(substr(order_id, 3) AS INTEGER) % 200 <> 40;
+
+-- The bulk updates above leave the few waiting orders' entries spread one to a page of their
+-- indexes, a shape no running system has (its waits start and end in time order, so whole pages
+-- empty and are reused): those indexes are built again as a running system has them.
+REINDEX INDEX okglass_order_waiting;
+REINDEX INDEX okglass_order_dept_waiting;
+REINDEX INDEX custom_order_waiting;
+REINDEX INDEX custom_order_dept_waiting;
+REINDEX INDEX tiantong_order_waiting;
+REINDEX INDEX tiantong_order_dept_waiting;
+
 -- Log rows spread over a year.
 INSERT INTO sys_oper_log (title, business_type, method, request_method, operator_type, oper_name,
   dept_id, dept_name, oper_url, oper_ip, oper_location, oper_param, json_result, status,

@@ -135,6 +135,38 @@ FROM (
 ORDER BY kind, id, step;
 DROP TABLE bench_order;
 
+-- The shipments as a running system has them: every exported, confirmed order shipped five days
+-- after it was made and received three days later, except one in 200 still waiting for the
+-- maker and one in 200 for the store (x % 200 = 40 and 42), all long past their days; the
+-- waits of the other exported orders start at their export.
+UPDATE okglass_order SET ship_since = datetime(create_time, '+2 hours')
+WHERE order_id LIKE 'B%' AND exported = 1;
+UPDATE okglass_order SET ship_state = CASE WHEN CAST(substr(order_id, 3) AS INTEGER) % 200 = 42 THEN 1 ELSE 2 END,
+  ship_since = date(create_time, '+5 days'), courier = '顺丰',
+  tracking_no = 'SF' || substr(order_id, 3), shipped_date = date(create_time, '+5 days'),
+  shipped_by = '审核专员',
+  received_time = CASE WHEN CAST(substr(order_id, 3) AS INTEGER) % 200 = 42 THEN '' ELSE datetime(create_time, '+8 days') END,
+  received_by = CASE WHEN CAST(substr(order_id, 3) AS INTEGER) % 200 = 42 THEN '' ELSE '店员' END
+WHERE order_id LIKE 'B%' AND exported = 1 AND status = 'confirmed' AND CAST(substr(order_id, 3) AS INTEGER) % 200 <> 40;
+UPDATE custom_order SET ship_since = datetime(create_time, '+2 hours')
+WHERE order_id LIKE 'B%' AND exported = 1;
+UPDATE custom_order SET ship_state = CASE WHEN CAST(substr(order_id, 3) AS INTEGER) % 200 = 42 THEN 1 ELSE 2 END,
+  ship_since = date(create_time, '+5 days'), courier = '顺丰',
+  tracking_no = 'SF' || substr(order_id, 3), shipped_date = date(create_time, '+5 days'),
+  shipped_by = '审核专员',
+  received_time = CASE WHEN CAST(substr(order_id, 3) AS INTEGER) % 200 = 42 THEN '' ELSE datetime(create_time, '+8 days') END,
+  received_by = CASE WHEN CAST(substr(order_id, 3) AS INTEGER) % 200 = 42 THEN '' ELSE '店员' END
+WHERE order_id LIKE 'B%' AND exported = 1 AND status = 'confirmed' AND CAST(substr(order_id, 3) AS INTEGER) % 200 <> 40;
+UPDATE tiantong_order SET ship_since = datetime(create_time, '+2 hours')
+WHERE order_id LIKE 'B%' AND exported = 1;
+UPDATE tiantong_order SET ship_state = CASE WHEN CAST(substr(order_id, 3) AS INTEGER) % 200 = 42 THEN 1 ELSE 2 END,
+  ship_since = date(create_time, '+5 days'), courier = '顺丰',
+  tracking_no = 'SF' || substr(order_id, 3), shipped_date = date(create_time, '+5 days'),
+  shipped_by = '审核专员',
+  received_time = CASE WHEN CAST(substr(order_id, 3) AS INTEGER) % 200 = 42 THEN '' ELSE datetime(create_time, '+8 days') END,
+  received_by = CASE WHEN CAST(substr(order_id, 3) AS INTEGER) % 200 = 42 THEN '' ELSE '店员' END
+WHERE order_id LIKE 'B%' AND exported = 1 AND status = 'confirmed' AND CAST(substr(order_id, 3) AS INTEGER) % 200 <> 40;
+
 -- Log rows spread over a year.
 WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < @LOGROWS@)
 INSERT INTO sys_oper_log (title, business_type, method, request_method, operator_type, oper_name,

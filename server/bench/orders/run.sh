@@ -17,6 +17,8 @@
 #     in transit on the loopback and waiting in the benchmark's client;
 # then prints the query plans of every scenario's SQL.
 # LANXI_BENCH_ONLY=TEXT measures only the scenarios whose name contains TEXT (e.g. "history").
+# After the scenarios, the reviewer's import of a shipping list of 5,000 lines (the shipped
+# orders of the load, as stored): the check, the one call that records them, one line alone.
 # LANXI_BENCH_DATA=DIR keeps the loaded databases there and reuses them on the next run (the
 # server applies any newer migrations at start); without it they live in a temporary folder.
 # Needs: a built server (LANXI_BUILD_DIR, default build/), wrk, sqlite3, python3, PostgreSQL
@@ -202,6 +204,10 @@ run_engine() {
       "${name:0:34}" "$total" "$rps" "$p50" "$p99" \
       "$errors" "$one" "$one_spread" "$direct" "$ratio" "$cpu" "$cpu_spread" "$cpu_ratio"
   done < <(python3 "$here/scenarios.py" list)
+
+  if [[ "shipping list" == *"${LANXI_BENCH_ONLY:-}"* ]]; then
+    python3 "$here/scenarios.py" shipping "$base" "${tokens[reviewer]}"
+  fi
 
   kill "$server_pid" && wait "$server_pid" 2>/dev/null || true
   server_pid=""

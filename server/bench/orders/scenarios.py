@@ -5,6 +5,7 @@ statements the server runs for it with the values written in (for the direct-SQL
 the query plans; under "postgresql" the ones it runs there). STORE1_DEPT stands for the key of
 杭州西湖加盟店."""
 
+import datetime
 import json
 import os
 import sys
@@ -52,6 +53,18 @@ def name_condition(kind, column, text):
             matches.replace("{rarest}", pairs[0]))
 
 
+# The seeded days from export to shipment per kind, and from shipment to receipt.
+SHIP_DAYS = {"okglass": 14, "custom": 10, "tiantong": 7}
+RECEIVE_DAYS = 5
+
+
+def overdue_cutoffs(kind):
+    """The server's cutoffs now: an export before the first, a shipped date before the second."""
+    now = datetime.datetime.now()
+    return ((now - datetime.timedelta(days=SHIP_DAYS[kind])).strftime("%Y-%m-%d %H:%M:%S"),
+            (now - datetime.timedelta(days=RECEIVE_DAYS)).strftime("%Y-%m-%d"))
+
+
 def order_scenarios():
     out = []
     for kind, label in KINDS:
@@ -59,11 +72,14 @@ def order_scenarios():
         path = "/api/v1/order/%s/list?" % kind
 
         def add(name, account, extra, where, tallied, offset=0, probes=(), matches=None,
-                by_priority=False, kind=kind):
-            # tallied: "" (the tally), "day_" (the day tally), None (counted over the orders)
+                by_priority=False, parts=(), kind=kind):
+            # tallied: "" (the tally), "day_" (the day tally), None (counted over the orders);
+            # parts: WHERE texts counted one by one instead, whose counts add up to the total
             count = ("SELECT CAST(COALESCE(SUM(n), 0) AS BIGINT) FROM %s_order_%stally WHERE %s" %
                      (kind, tallied, where)) if tallied is not None else (
                          "SELECT COUNT(*) FROM %s_order WHERE %s" % (kind, where))
+            counts = ["SELECT COUNT(*) FROM %s_order WHERE %s" % (kind, part)
+                      for part in parts] or [count]
             keys = "SELECT id FROM {t} WHERE {w} ORDER BY {o} LIMIT 10 OFFSET {f}"
             page = "SELECT * FROM {t} WHERE id IN (%s) ORDER BY {o}"
             pages = [page % keys]
@@ -88,8 +104,8 @@ def order_scenarios():
             out.append({"name": "%s: %s" % (label, name), "account": account,
                         "path": "/api/v1/order/%s/list?" % kind +
                         urllib.parse.urlencode(params, quote_via=urllib.parse.quote),
-                        "probes": list(probes), "sql": [count, pages[0]],
-                        "postgresql": [count, pages[-1]]})
+                        "probes": list(probes), "sql": [*counts, pages[0]],
+                        "postgresql": [*counts, pages[-1]]})
 
         listable = "status <> 'deleted'"
         add("first page", "reviewer", {}, listable, "")
@@ -108,6 +124,27 @@ def order_scenarios():
             listable + " AND exported = 0 AND create_time >= '2026-03-01 00:00:00' AND "
             "create_time < '2026-03-08 00:00:00'", "day_", by_priority=True)
         add("page 500", "reviewer", {}, listable, "", offset=4990)
+        # The shipment filters alone: a page walks the index of the waiting orders in list order
+        # (see the server's shipStateFilter), the total is counted from it (the overdue one's
+        # as its two stages).
+        ship_cut, receive_cut = overdue_cutoffs(kind)
+        waiting = ("((ship_state = 0 AND status = 'confirmed' AND exported = 1) OR "
+                   "ship_state = 1) AND ")
+        overdue = ("(%s((ship_state = 0 AND ship_since < '%s') OR (ship_state = 1 AND "
+                   "ship_since < '%s')))" % (waiting, ship_cut, receive_cut))
+        stages = ["(%sship_state = 0 AND ship_since < '%s')" % (waiting, ship_cut),
+                  "(%sship_state = 1 AND ship_since < '%s')" % (waiting, receive_cut)]
+        own_store = " AND (dept_id = STORE1_DEPT)"
+        for name, account, scope in (("overdue", "reviewer", ""),
+                                     ("overdue own store", "store1", own_store)):
+            add(name, account, {"shipState": "overdue"}, listable + scope + " AND " + overdue,
+                None, parts=[listable + scope + " AND " + stage for stage in stages])
+        add("shipped", "reviewer", {"shipState": "shipped"},
+            listable + " AND (%sship_state = 1)" % waiting, None)
+        add("unshipped", "reviewer", {"shipState": "unshipped"},
+            listable + " AND (%sship_state = 0)" % waiting, None)
+        add("received", "reviewer", {"shipState": "received"},
+            listable + " AND (ship_state = 2)", None)
     return out
 
 
@@ -201,6 +238,37 @@ def sign_in(base, user, password):
     return answer["data"]["token"]
 
 
+def shipping_list(base, token, kind="okglass", lines=5000, runs=3):
+    """The reviewer's import of a maker's list of `lines` lines: the check of every line, then
+    the one call that records them all, against one line recorded alone. The lines are the
+    shipped orders of the load, sent as they are stored, so each call corrects nothing and the
+    loaded data stay as they were."""
+    import statistics
+    import time
+    query = urllib.parse.urlencode({"pageNum": "1", "pageSize": str(lines),
+                                    "shipState": "shipped"})
+    rows = call(base, "GET", "/api/v1/order/%s/list?%s" % (kind, query), token=token)
+    items = [{"orderId": r["orderId"], "courier": r["shipment"]["courier"],
+              "trackingNo": r["shipment"]["trackingNo"],
+              "shippedDate": r["shipment"]["shippedDate"]}
+             for r in rows["data"]["orderList"]]
+
+    def timed(body):
+        start = time.perf_counter()
+        answer = call(base, "PUT", "/api/v1/order/%s/ship" % kind, token=token, body=body)
+        elapsed = (time.perf_counter() - start) * 1000
+        if answer["code"] != 0:
+            sys.exit("shipping list refused: " + answer["message"])
+        return elapsed
+
+    check = statistics.median(timed({"check": True, "items": items}) for _ in range(runs))
+    apply = statistics.median(timed({"items": items}) for _ in range(runs))
+    one = statistics.median(timed({"items": items[:1]}) for _ in range(20))
+    print("shipping list of %d lines (%s): check %.0f ms, apply %.0f ms in one call; one line "
+          "alone %.1f ms; apply per line / one line alone %.3f" %
+          (len(items), kind, check, apply, one, apply / len(items) / one))
+
+
 def main():
     command = sys.argv[1]
     if command == "tokens":  # base password → "account token" lines
@@ -218,6 +286,8 @@ def main():
             sys.exit("refused: " + answer["message"])
         data = answer["data"]
         print(data.get("total", "-") if isinstance(data, dict) else "-")
+    elif command == "shipping":  # base token → the shipping list's figures
+        shipping_list(sys.argv[2], sys.argv[3])
     elif command == "json":  # every scenario with its SQL, for the driver of direct runs
         print(json.dumps(scenarios(), ensure_ascii=False))
 

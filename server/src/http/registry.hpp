@@ -48,6 +48,9 @@ struct Seed {
   SeedStep step;
 };
 
+// Figures read from the database at each scrape of /metrics, in the exposition format.
+using ScrapeStep = std::function<std::string(db::Connection&)>;
+
 class Registry {
  public:
   class Module {
@@ -85,13 +88,17 @@ class Registry {
   Module module(std::string title) { return Module(*this, std::move(title)); }
   // Adds a seed step; steps run in ascending `order` (see FRAMEWORK.md for the ranges).
   void seed(int order, std::string name, SeedStep step);
+  // Adds figures to the metrics, read in a read-only transaction of their own at each scrape.
+  void scrape(ScrapeStep step) { scrapes_.push_back(std::move(step)); }
 
   const std::vector<Route>& routes() const { return routes_; }
   std::vector<Seed> seeds() const;  // sorted by order
+  const std::vector<ScrapeStep>& scrapes() const { return scrapes_; }
 
  private:
   std::vector<Route> routes_;
   std::vector<Seed> seeds_;
+  std::vector<ScrapeStep> scrapes_;
 };
 
 // The permission string of an operation path: "/api/v1/system/menu/add" → "api/v1/system/menu/add".

@@ -331,6 +331,17 @@ std::string Server::metrics_text() const {
     out.append("lanxi_orders_added_total{kind=\"" + ops::label_value(kind) + "\"} " +
                std::to_string(metrics_->count(op, kOk)) + "\n");
   }
+  // A database that does not answer leaves its figures out of this scrape; readyz reports it.
+  if (!registry_.scrapes().empty()) {
+    try {
+      auto lease = pool_.acquire();
+      db::Transaction tx(*lease, false);
+      for (const ScrapeStep& step : registry_.scrapes()) out.append(step(*lease));
+      tx.commit();
+    } catch (const std::exception& e) {
+      std::cerr << "lanxi-order-server: metrics: " << e.what() << std::endl;
+    }
+  }
   return out;
 }
 

@@ -173,8 +173,12 @@ void insertDemo(db::Connection& db, const KindSpec& spec, const Demo& demo, cons
   const std::string reason =
       reached == status::kRejected ? "参数与验光单不一致，请核对后重新提交" : "";
   const std::string table(kindTable(spec.kind));
-  db.execute("UPDATE " + table + " SET status = ?, exported = ?, reject_reason = ? WHERE id = ?",
-             {reached, demo.exported ? 1 : 0, reason, id});
+  // An exported order waits for the maker's shipment from its export on.
+  const std::optional<std::string> exportTime =
+      demo.exported ? std::optional(util::time_text(created + 7200)) : std::nullopt;
+  db.execute("UPDATE " + table +
+                 " SET status = ?, exported = ?, reject_reason = ?, ship_since = ? WHERE id = ?",
+             {reached, demo.exported ? 1 : 0, reason, exportTime, id});
   if (reached == status::kPending) return;
   recordEvent(db, spec.kind, id, reviewer, util::time_text(created + 3600),
               {moveEvent(reached), reached, reason});

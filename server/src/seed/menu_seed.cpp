@@ -38,18 +38,18 @@ const std::vector<Page>& pages() {
       {"apiV1OrderList", "apiV1Order", kPage, "OK镜订单", "/order/okglassOrder",
        "order/okglassOrder/index", "ele-List", 80,
        {"order/okglass/list", "order/okglass/preadd", "order/okglass/add", "order/okglass/edit",
-        "order/okglass/setStatus", "order/okglass/export", "order/okglass/history"}},
+        "order/okglass/setStatus", "order/okglass/export", "order/okglass/history", "order/okglass/ship", "order/okglass/receive"}},
       {"apiV1OrderTiantongList", "apiV1Order", kPage, "天瞳订单", "/order/tiantongOrder",
        "order/tiantongOrder/index", "ele-Memo", 70,
        {"order/tiantong/list", "order/tiantong/preadd", "order/tiantong/add", "order/tiantong/edit",
         "order/tiantong/delete", "order/tiantong/setStatus", "order/tiantong/export",
-        "order/tiantong/history"}},
+        "order/tiantong/history", "order/tiantong/ship", "order/tiantong/receive"}},
       {"apiV1OrderCustomLensProducts", "apiV1Order", kPage, "订制片下单", "/order/customLensProduct",
        "order/customLensOrder/productList", "ele-Goods", 60, {}},
       {"apiV1OrderCustomList", "apiV1Order", kPage, "订制片订单", "/order/customLensOrder",
        "order/customLensOrder/orderList", "ele-Document", 50,
        {"order/custom/list", "order/custom/preadd", "order/custom/add", "order/custom/edit",
-        "order/custom/setStatus", "order/custom/export", "order/custom/history"}},
+        "order/custom/setStatus", "order/custom/export", "order/custom/history", "order/custom/ship", "order/custom/receive"}},
 
       {"apiV1System", "", kDir, "系统管理", "/system", kParent, "ele-Setting", 200, {}},
       {"apiV1SystemUserList", "apiV1System", kPage, "用户管理", "/system/user", "system/user/index",
@@ -115,6 +115,7 @@ std::string button_title(const std::string& operation) {
       {"treeSelect", "部门树"}, {"forceLogout", "强退"},
       {"clear", "清空"},        {"view", "查看"},
       {"server", "查询"},       {"history", "历史"},
+      {"ship", "发货"},         {"receive", "收货"},
   };
   std::string verb = operation.substr(operation.rfind('/') + 1);
   auto it = titles.find(verb);

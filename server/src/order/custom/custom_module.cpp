@@ -1,6 +1,7 @@
 #include "order/custom/custom_module.hpp"
 
 #include "order/custom/custom_record.hpp"
+#include "order/shared/order_shipments.hpp"
 
 namespace lanxi::order::custom {
 const KindSpec& kindSpec() {
@@ -23,7 +24,11 @@ void register_module(http::Registry& registry) {
       .put("order/custom/edit", [](http::Context& ctx) { return editOrder(ctx, kindSpec()); })
       .put("order/custom/export", [](http::Context& ctx) { return exportOrders(ctx, kindSpec()); })
       .put("order/custom/setStatus",
-           [](http::Context& ctx) { return setOrderStatus(ctx, kindSpec()); });
+           [](http::Context& ctx) { return setOrderStatus(ctx, kindSpec()); })
+      .put("order/custom/ship",
+           [](http::Context& ctx) { return shipOrders(ctx, OrderKind::Custom); })
+      .put("order/custom/receive",
+           [](http::Context& ctx) { return receiveOrders(ctx, OrderKind::Custom); });
 }
 
 }  // namespace lanxi::order::custom

@@ -1,6 +1,7 @@
 #include "order/okglass/okglass_module.hpp"
 
 #include "order/okglass/okglass_record.hpp"
+#include "order/shared/order_shipments.hpp"
 
 namespace lanxi::order::okglass {
 const KindSpec& kindSpec() {
@@ -24,7 +25,11 @@ void register_module(http::Registry& registry) {
       .put("order/okglass/edit", [](http::Context& ctx) { return editOrder(ctx, kindSpec()); })
       .put("order/okglass/export", [](http::Context& ctx) { return exportOrders(ctx, kindSpec()); })
       .put("order/okglass/setStatus",
-           [](http::Context& ctx) { return setOrderStatus(ctx, kindSpec()); });
+           [](http::Context& ctx) { return setOrderStatus(ctx, kindSpec()); })
+      .put("order/okglass/ship",
+           [](http::Context& ctx) { return shipOrders(ctx, OrderKind::Okglass); })
+      .put("order/okglass/receive",
+           [](http::Context& ctx) { return receiveOrders(ctx, OrderKind::Okglass); });
 }
 
 }  // namespace lanxi::order::okglass

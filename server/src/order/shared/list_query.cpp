@@ -69,6 +69,26 @@ class Where {
     params_.insert(params_.end(), condition.params.begin(), condition.params.end());
     if (condition.few) few_.push_back(condition.few);
   }
+  // Adds the condition and keeps its place, so that its parts can stand there instead (see
+  // withPart).
+  void addMarked(const Condition& condition) {
+    markText_ = where_.size() + (where_.empty() ? 0 : 5);  // past " AND "
+    markParam_ = params_.size();
+    add(condition);
+    markLength_ = where_.size() - markText_;
+    markParams_ = condition.params.size();
+  }
+  // The WHERE text and parameters with `part` in the place of the marked condition.
+  std::pair<std::string, db::Params> withPart(const Condition& part) const {
+    std::string text = where_;
+    text.replace(markText_, markLength_, "(" + part.sql + ")");
+    db::Params params(params_.begin(), params_.begin() + static_cast<std::ptrdiff_t>(markParam_));
+    params.insert(params.end(), part.params.begin(), part.params.end());
+    params.insert(params.end(),
+                  params_.begin() + static_cast<std::ptrdiff_t>(markParam_ + markParams_),
+                  params_.end());
+    return {std::move(text), std::move(params)};
+  }
   // A condition names a column neither tally keeps.
   void untallied() { tallied_ = dayTallied_ = false; }
   // A condition names a column the day tally does not keep (the kind's type keys, the
@@ -98,6 +118,10 @@ class Where {
   bool tallied_ = true;
   bool dayTallied_ = true;
   std::vector<std::function<bool()>> few_;
+  std::size_t markText_ = 0;
+  std::size_t markLength_ = 0;
+  std::size_t markParam_ = 0;
+  std::size_t markParams_ = 0;
 };
 
 // Adds the filter when the request has one, and tells whether it had.
@@ -168,7 +192,8 @@ std::string buildOrderBy(const QueryParams& params) {
 
 std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryParams& params,
                                                     const ScopeCondition& scope,
-                                                    const NameLookup& names) {
+                                                    const NameLookup& names,
+                                                    const Condition& shipping) {
   Where where;
   where.add(kListable);
   where.add(scope);
@@ -181,6 +206,10 @@ std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryP
   addEquals(where, params, "orderStatus", "status");
   const std::string exported = param(params, "exported");
   if (exported == "0" || exported == "1") where.add("exported = ?", exported == "1" ? 1 : 0);
+  if (!shipping.sql.empty()) {
+    where.addMarked(shipping);
+    where.untallied();
+  }
 
   switch (kind) {
     case OrderKind::Okglass:
@@ -237,6 +266,9 @@ std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryP
     query.keys = "SELECT id FROM " + std::string(kindTable(kind)) + " WHERE " + where.text() +
                  " ORDER BY " + query.orderBy;
     query.keysParams = where.params();
+  }
+  if (!shipping.sql.empty()) {
+    for (const Condition& part : shipping.parts) query.totalParts.push_back(where.withPart(part));
   }
   query.where = std::move(where.text());
   query.params = std::move(where.params());

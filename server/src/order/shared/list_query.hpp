@@ -5,7 +5,9 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "db/db.hpp"
 #include "order/shared/order_kind.hpp"
@@ -28,6 +30,10 @@ struct Condition {
   // otherwise.
   std::string matches{};
   db::Params matchesParams{};
+  // When set, disjoint conditions that together admit what this one does, each a plain range
+  // of an index: the list's total is the sum of their counts. PostgreSQL reads an OR of ranges
+  // by testing every index entry, and such reads do not run side by side in many sessions.
+  std::vector<Condition> parts{};
 };
 
 // A condition the caller's data scope adds, e.g. "dept_id = ?" with the caller's store.
@@ -49,6 +55,9 @@ struct ListQuery {
   // per day), for a time range of whole days. `orders`: counted over the orders.
   enum class Total { tally, dayTally, orders };
   Total total = Total::tally;
+  // When set, the total is counted over the orders as the sum of these counts, each a WHERE
+  // text with its parameters (see Condition::parts).
+  std::vector<std::pair<std::string, db::Params>> totalParts;
   // When set, a statement giving the keys (`id`) of all matches in list order, with
   // `keysParams`: the list counts them and reads only the page's rows by key. Set where that is
   // cheaper than counting and sorting apart: few matches (see Condition::few), or a filter whose
@@ -73,9 +82,11 @@ inline constexpr std::int64_t kMaxPageSize = 10000;
 // time ranges inclusive (an end at 00:00:00 takes in that whole day); deleted orders never
 // show. Sorting follows `sortField`/`sortOrder` over known fields only, newest first by
 // default. A malformed date gives the refusal text. Contained names (customer, product) are
-// narrowed to the candidates `names` gives before their text is compared.
+// narrowed to the candidates `names` gives before their text is compared. `shipping` is the
+// shipment filter (see shipStateFilter), counted over the orders.
 std::variant<ListQuery, std::string> buildListQuery(OrderKind kind, const QueryParams& params,
                                                     const ScopeCondition& scope,
-                                                    const NameLookup& names);
+                                                    const NameLookup& names,
+                                                    const Condition& shipping = {});
 
 }  // namespace lanxi::order

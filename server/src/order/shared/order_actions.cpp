@@ -24,6 +24,8 @@ std::vector<std::string_view> orderActions(const OrderRights& rights, const Orde
   }
   if (mayResubmit && rejected) actions.push_back(action::kResubmit);
   if (mayDelete && (pending || rejected)) actions.push_back(action::kDelete);
+  const bool mayReceive = rights.superAdmin || (rights.receive && ownStore);
+  if (mayReceive && order.shipState == ship::kShipped) actions.push_back(action::kReceive);
   return actions;
 }
 

@@ -120,6 +120,12 @@ bool mayReview(const auth::Principal& user, OrderKind kind, std::int64_t dept) {
          (rights.changeStatus && rights.allDepartments && dept != user.dept_id);
 }
 
+// Whether the caller may confirm the receipt of the kind's orders of `dept`.
+bool mayReceive(const auth::Principal& user, OrderKind kind, std::int64_t dept) {
+  const OrderRights rights = rightsOf(user, kind);
+  return rights.superAdmin || (rights.receive && dept == user.dept_id);
+}
+
 json pendingOf(db::Connection& db, const std::vector<Range>& ranges) {
   json pending = json::object();
   if (ranges.empty()) return pending;
@@ -134,11 +140,13 @@ json pendingOf(db::Connection& db, const std::vector<Range>& ranges) {
   return pending;
 }
 
-json rejectedOf(db::Connection& db, const std::vector<Range>& ranges, bool& truncated) {
+// The orders of `ranges` that had an event `action` (a rejection, a shipment), newest first, at
+// most kMaxRejected, as {kind, id, orderId, reason}; `truncated` is set when more were left out.
+json noticesOf(db::Connection& db, const std::vector<Range>& ranges, std::string_view action,
+               bool& truncated) {
   json rejected = json::array();
-  truncated = false;
   if (ranges.empty()) return rejected;
-  db::Params params{event::kRejected};
+  db::Params params{action};
   const std::string condition = rangesCondition(ranges, params);
   db::Rows rows = db.query(
       "SELECT e.kind AS kind, e.order_key AS order_key, e.reason AS reason FROM order_event e "
@@ -147,7 +155,7 @@ json rejectedOf(db::Connection& db, const std::vector<Range>& ranges, bool& trun
           db::limit_offset(kMaxRejected + 1, 0),
       params);
   if (rows.size() > kMaxRejected) {
-    truncated = true;
+    truncated = true;  // the caller's flag: set by either list
     rows.erase(rows.begin() + kMaxRejected, rows.end());
   }
   // The numbers users know the orders by, per kind.
@@ -204,6 +212,7 @@ http::Reply orderChanges(http::Context& ctx) {
   std::vector<std::string> changed;
   json pending = json::object();
   json rejected = json::array();
+  json shipped = json::array();
   bool truncated = false;
   bool restored = false;
   if (since) {
@@ -233,13 +242,20 @@ http::Reply orderChanges(http::Context& ctx) {
         if (mayReview(user, range.kind, range.dept)) reviewable.push_back(range);
       }
       pending = pendingOf(ctx.db, reviewable);
-      rejected = rejectedOf(ctx.db, ranges, truncated);
+      rejected = noticesOf(ctx.db, ranges, event::kRejected, truncated);
+      // The maker's shipments, for whoever confirms their receipt: the ordering store.
+      std::vector<Range> receivable;
+      for (const Range& range : ranges) {
+        if (mayReceive(user, range.kind, range.dept)) receivable.push_back(range);
+      }
+      shipped = noticesOf(ctx.db, receivable, event::kShipped, truncated);
     }
   }
   return http::ok(json{{"version", versionText(current)},
                        {"kinds", changed},
                        {"pending", pending},
                        {"rejected", rejected},
+                       {"shipped", shipped},
                        {"truncated", truncated}});
 }
 

@@ -26,6 +26,11 @@ inline constexpr std::string_view kConfirmed = "confirmed";
 inline constexpr std::string_view kExported = "exported";
 inline constexpr std::string_view kDeleted = "deleted";
 inline constexpr std::string_view kStatusSet = "statusSet";  // the operator's command line
+// The maker's shipment (reason: courier and tracking number), its correction (changes: the
+// shipment's fields) and the receipt at the store; the status stays.
+inline constexpr std::string_view kShipped = "shipped";
+inline constexpr std::string_view kShipmentCorrected = "shipmentCorrected";
+inline constexpr std::string_view kReceived = "received";
 }  // namespace event
 
 // Who caused an event, as the history shows it: the account and its department at the time.
@@ -51,7 +56,7 @@ struct OrderEvent {
 
   std::string_view action;
   std::string status;                   // the order's status after the event
-  std::string reason;                   // the reject reason of a rejection, else empty
+  std::string reason;                   // a rejection's reason, a shipment's courier and number
   std::optional<std::int64_t> fromKey;  // "order again": the earlier order's key and number
   std::string fromOrderId;
   std::string changes = "[]";  // JSON array of {field, old, new}

@@ -8,6 +8,7 @@
 #include "order/shared/name_grams.hpp"
 #include "order/shared/order_events.hpp"
 #include "order/shared/order_numbers.hpp"
+#include "order/shared/order_shipments.hpp"
 #include "order/shared/status_machine.hpp"
 #include "util/clock.hpp"
 #include "util/text.hpp"
@@ -107,7 +108,7 @@ void lockOrders(db::Connection& db, const KindSpec& spec, const auth::Principal&
 
 std::vector<std::string_view> actionsOn(const db::Row& row, const OrderRights& rights) {
   const std::string status = row.str("status");
-  return orderActions(rights, {status, row.i64("dept_id")});
+  return orderActions(rights, {status, row.i64("dept_id"), row.i64("ship_state")});
 }
 
 RecordValues readOrder(const http::Context& ctx, const KindSpec& spec) {
@@ -183,8 +184,13 @@ ListPage countedPage(db::Connection& db, const KindSpec& spec, const ListQuery& 
       page.total = tally("_day_tally");
       break;
     case ListQuery::Total::orders:
-      page.total =
-          db.scalar("SELECT COUNT(*) FROM " + table(spec) + " WHERE " + query.where, query.params);
+      if (query.totalParts.empty()) {
+        page.total = db.scalar("SELECT COUNT(*) FROM " + table(spec) + " WHERE " + query.where,
+                               query.params);
+      }
+      for (const auto& [where, params] : query.totalParts) {
+        page.total += db.scalar("SELECT COUNT(*) FROM " + table(spec) + " WHERE " + where, params);
+      }
       break;
   }
   // The page's keys are found first (from an index alone where one covers the filters), then
@@ -233,6 +239,7 @@ OrderRights rightsOf(const auth::Principal& user, OrderKind kind) {
       kind == OrderKind::Tiantong ? user.may(kindPermission(kind, "delete")) : rights.changeStatus;
   rights.allDepartments = user.sees_all_departments();
   rights.deptId = user.dept_id;
+  rights.receive = user.may(kindPermission(kind, "receive"));
   return rights;
 }
 
@@ -240,7 +247,7 @@ std::string selectColumns(const KindSpec& spec) {
   std::string columns =
       "id, order_id, dept_id, dept_name, create_time, modify_time, status, reject_reason, "
       "exported, revision, " +
-      columnList(spec.fields);
+      std::string(kShipmentColumns) + ", " + columnList(spec.fields);
   if (spec.hasFittingInstitution) columns += ", fitting_institution";
   return columns;
 }
@@ -249,7 +256,8 @@ namespace {
 
 // Writes one order of a list page; `places` are the places of the kind's fields in its rows.
 void writeOrder(util::JsonText& out, const KindSpec& spec, const db::Row& row,
-                std::span<const std::size_t> places, const OrderRights& rights) {
+                std::span<const std::size_t> places, const OrderRights& rights,
+                const OverdueCutoffs& cutoffs) {
   out.begin_object();
   out.key("id").value(row.i64("id"));
   out.key("orderId").value(row.str("order_id"));
@@ -261,6 +269,7 @@ void writeOrder(util::JsonText& out, const KindSpec& spec, const db::Row& row,
   out.key("rejectReason").value(row.str("reject_reason"));
   out.key("exported").value(std::int64_t{row.i64("exported") != 0 ? 1 : 0});
   out.key("revision").value(row.i64("revision"));
+  writeShipment(out, row, cutoffs);
   writeFields(spec.fields, places, row, out);
   if (spec.hasFittingInstitution) {
     out.key("fittingInstitution").value(row.str("fitting_institution"));
@@ -277,10 +286,15 @@ http::Reply listOrders(http::Context& ctx, const KindSpec& spec) {
   const auth::Principal& user = ctx.user();
   QueryParams params;
   for (const auto& [key, value] : ctx.request.params) params.emplace(key, value);  // first wins
-  auto built = buildListQuery(spec.kind, params, scopeOf(user),
-                              [&](std::string_view column, std::string_view text) {
-                                return nameCandidates(ctx.db, spec.kind, column, text);
-                              });
+  const OverdueCutoffs cutoffs = overdueCutoffs(overdueDays(ctx.db, spec.kind), util::now_unix());
+  auto shipping = shipStateFilter(params["shipState"], cutoffs);
+  if (auto* refusal = std::get_if<std::string>(&shipping)) throw Refusal(*refusal);
+  auto built = buildListQuery(
+      spec.kind, params, scopeOf(user),
+      [&](std::string_view column, std::string_view text) {
+        return nameCandidates(ctx.db, spec.kind, column, text);
+      },
+      std::get<Condition>(shipping));
   if (auto* refusal = std::get_if<std::string>(&built)) throw Refusal(*refusal);
   const ListQuery& query = std::get<ListQuery>(built);
 
@@ -291,7 +305,7 @@ http::Reply listOrders(http::Context& ctx, const KindSpec& spec) {
   list.begin_array();
   if (!rows.empty()) {
     const std::vector<std::size_t> places = fieldPlaces(spec.fields, rows.front());
-    for (const db::Row& row : rows) writeOrder(list, spec, row, places, rights);
+    for (const db::Row& row : rows) writeOrder(list, spec, row, places, rights, cutoffs);
   }
   list.end_array();
   return http::page("orderList", list, total);
@@ -485,11 +499,14 @@ http::Reply exportOrders(http::Context& ctx, const KindSpec& spec) {
   if (events.empty()) return http::ok(nullptr, "订单已标记为已导出");
   // One statement for all of them, so that the tallies are taken in one order.
   const std::string now = util::now_text();
-  db::Params params{now};
+  db::Params params{now, now};
   params.insert(params.end(), keys.begin(), keys.end());
-  ctx.db.execute(
-      "UPDATE " + table(spec) + " SET exported = 1, modify_time = ? WHERE id IN (" + marks + ")",
-      params);
+  // The first export starts the wait for the maker's shipment.
+  ctx.db.execute("UPDATE " + table(spec) +
+                     " SET exported = 1, ship_since = COALESCE(ship_since, ?), modify_time = ? "
+                     "WHERE id IN (" +
+                     marks + ")",
+                 params);
   recordEvents(ctx.db, spec.kind, actorOf(user), now, events);
   return http::ok(nullptr, "订单已标记为已导出");
 }

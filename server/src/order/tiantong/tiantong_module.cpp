@@ -1,5 +1,6 @@
 #include "order/tiantong/tiantong_module.hpp"
 
+#include "order/shared/order_shipments.hpp"
 #include "order/tiantong/partner_record.hpp"
 
 namespace lanxi::order::tiantong {
@@ -27,7 +28,11 @@ void register_module(http::Registry& registry) {
       .put("order/tiantong/export",
            [](http::Context& ctx) { return exportOrders(ctx, kindSpec()); })
       .put("order/tiantong/setStatus",
-           [](http::Context& ctx) { return setOrderStatus(ctx, kindSpec()); });
+           [](http::Context& ctx) { return setOrderStatus(ctx, kindSpec()); })
+      .put("order/tiantong/ship",
+           [](http::Context& ctx) { return shipOrders(ctx, OrderKind::Tiantong); })
+      .put("order/tiantong/receive",
+           [](http::Context& ctx) { return receiveOrders(ctx, OrderKind::Tiantong); });
 }
 
 }  // namespace lanxi::order::tiantong

@@ -128,7 +128,9 @@ TEST(SystemParameters, ListAddGetEditDelete) {
                      {"remark", ""}};
   ASSERT_EQ(admin.post("system/config/add", form).code(), 0);
   EXPECT_EQ(admin.post("system/config/add", form).message(), "参数键名已存在");
-  const auto listed = admin.get("system/config/list", first_page({{"configType", "1"}}));
+  // The seeded parameters are built in too: the key names the one added here.
+  const auto listed = admin.get("system/config/list",
+                                first_page({{"configType", "1"}, {"configKey", "order.export"}}));
   ASSERT_EQ(listed.code(), 0) << listed.message();
   ASSERT_EQ(listed.data()["list"].size(), 1u);
   const json row = listed.data()["list"][0];
@@ -162,7 +164,9 @@ TEST(SystemParameters, ListAddGetEditDelete) {
           .data()["total"],
       0);
   ASSERT_EQ(admin.del("system/config/delete", {{"ids", {row["configId"]}}}).code(), 0);
-  EXPECT_EQ(admin.get("system/config/list", first_page()).data()["total"], 0);
+  EXPECT_EQ(
+      admin.get("system/config/list", first_page({{"configKey", "order.export"}})).data()["total"],
+      0);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@ import { quietRequest } from '@/utils/request';
 
 /** What the signed-in user may do with one order now; decided by the server per order. */
 export type OrderActionKey =
-  'update_btn' | 'confirm_btn' | 'reject_btn' | 'resubmit_btn' | 'delete_btn';
+  'update_btn' | 'confirm_btn' | 'reject_btn' | 'resubmit_btn' | 'delete_btn' | 'receive_btn';
 
 /** Answer of every order list operation; either part may be missing. */
 export interface OrderListData<T> {
@@ -33,7 +33,10 @@ export type OrderEventAction =
   | 'confirmed'
   | 'exported'
   | 'deleted'
-  | 'statusSet';
+  | 'statusSet'
+  | 'shipped'
+  | 'shipmentCorrected'
+  | 'received';
 
 /** One changed field of an edit: the record's own key, the values as the list gives them. */
 export interface OrderFieldChange {
@@ -91,7 +94,12 @@ export interface OrderChangesData {
   pending?: Partial<Record<string, number>>;
   /** Newest first, at most 20. */
   rejected?: RejectedOrder[];
-  /** More rejections happened than `rejected` holds. */
+  /**
+   * Newest first, at most 20: orders the maker shipped, for whoever may confirm their receipt;
+   * `reason` is the courier and the tracking number.
+   */
+  shipped?: RejectedOrder[];
+  /** More rejections or shipments happened than `rejected` and `shipped` hold. */
   truncated?: boolean;
 }
 

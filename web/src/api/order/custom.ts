@@ -1,5 +1,6 @@
 import type { OrderActionKey } from './common';
 import { orderOperations } from './operations';
+import type { OverdueStage, Shipment } from './shipments';
 
 /** The per-eye parameters; each eye's keys are `rightEye` or `leftEye` followed by these. */
 export const EYE_FIELD_SUFFIXES = [
@@ -45,6 +46,8 @@ export type CustomOrder = {
   modifyTime?: string;
   orderStatus?: string;
   exported?: boolean | number;
+  shipment?: Shipment | null;
+  overdue?: OverdueStage | null;
   rejectReason?: string;
   /** The edition of the order's values: raised by every edit; an edit names the one it was made on. */
   revision?: number;
@@ -63,6 +66,7 @@ export interface CustomListQuery {
   productName: string;
   orderStatus: string;
   exported?: number;
+  shipState?: string;
   dateRange?: string[];
   startDate?: string;
   endDate?: string;

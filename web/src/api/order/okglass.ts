@@ -1,5 +1,6 @@
 import type { OrderActionKey } from './common';
 import { orderOperations } from './operations';
+import type { OverdueStage, Shipment } from './shipments';
 
 export type OkglassDesign = 'afd' | 'high' | 'norm';
 
@@ -56,6 +57,8 @@ export type OkglassOrder = {
   orderStatus?: string;
   rejectReason?: string;
   exported?: number;
+  shipment?: Shipment | null;
+  overdue?: OverdueStage | null;
   /** The edition of the order's values: raised by every edit; an edit names the one it was made on. */
   revision?: number;
   actions?: OrderActionKey[];
@@ -74,6 +77,7 @@ export interface OkglassListQuery {
   orderType?: string;
   orderStatus?: string;
   exported?: number;
+  shipState?: string;
   dateRange?: string[];
   startDate?: string | Date;
   endDate?: string | Date;

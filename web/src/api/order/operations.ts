@@ -8,6 +8,7 @@ import type {
   OrderListData,
   SetOrderStatusBody,
 } from './common';
+import type { ShipItem, ShipVerdict } from './shipments';
 
 export function orderOperations<Order extends object, Query extends object, Preadd>(
   kind: OrderKind,
@@ -25,6 +26,22 @@ export function orderOperations<Order extends object, Query extends object, Prea
     /** Confirms, rejects (with `rejectReason`), resubmits or deletes one order. */
     setStatus: (data: SetOrderStatusBody) =>
       apiClient({ url: url('setStatus'), method: 'put', data }),
+    /** Records (or corrects) the shipments of all the lines, or of none when one is refused. */
+    ship: (items: ShipItem[]) =>
+      apiClient<{ shipped: number }>({
+        url: url('ship'),
+        method: 'put',
+        data: { items },
+      }),
+    /** The verdict on each shipping line, with nothing recorded. */
+    checkShipments: (items: ShipItem[]) =>
+      apiClient<{ items: ShipVerdict[] }>({
+        url: url('ship'),
+        method: 'put',
+        data: { check: true, items },
+      }),
+    /** Confirms the receipt of the orders at the store (确认收货). */
+    receive: (ids: number[]) => apiClient({ url: url('receive'), method: 'put', data: { ids } }),
     /** Every event of one order, oldest first. */
     history: (id: number) =>
       apiClient<OrderHistoryData>({ url: url('history'), method: 'get', params: { id } }),

@@ -1,6 +1,7 @@
 import { apiClient } from '@/utils/request';
 import type { ExportOrdersBody, OrderActionKey } from './common';
 import { orderOperations } from './operations';
+import type { OverdueStage, Shipment } from './shipments';
 
 /** Parameters each ordered eye carries; the wire key is `rightEye`/`leftEye` + suffix. */
 export const PARTNER_EYE_SUFFIXES = [
@@ -39,6 +40,8 @@ export type PartnerOrder = {
   hasLeftEye?: number;
   orderStatus?: string;
   exported?: number;
+  shipment?: Shipment | null;
+  overdue?: OverdueStage | null;
   rejectReason?: string;
   deptName?: string;
   createTime?: string;
@@ -58,6 +61,7 @@ export interface PartnerListQuery {
   lensType?: string;
   orderStatus?: string;
   exported?: number;
+  shipState?: string;
   dateRange?: string[];
   startDate?: string;
   endDate?: string;

@@ -2,6 +2,7 @@ import type { CustomOrder } from '@/api/order/custom';
 import { withoutHeadFields, type OrderSheet } from '../shared/print/orderSheet';
 import { statusTag } from './customModel';
 import { basicFields, eyeCards, textOr } from './detail';
+import { shipmentText } from '../shared/shipment/shipment';
 
 /** The printed sheet of one custom lens order: the detail's base list, then both eyes. */
 export function customSheet(order: CustomOrder): OrderSheet {
@@ -14,6 +15,7 @@ export function customSheet(order: CustomOrder): OrderSheet {
     design: { label: '产品系列', value: value('productSeries') },
     status: statusTag(order.orderStatus).text,
     rejectReason: order.orderStatus === 'rejected' ? textOr(order.rejectReason, '-') : null,
+    shipment: shipmentText(order.shipment) || null,
     store: { label: '加盟店', value: value('deptName') },
     createTime: { label: '创建时间', value: value('createTime') },
     groups: [

@@ -7,6 +7,7 @@ import {
   pendingNotice,
   rejectionNotices,
   POLL_INTERVAL_MS,
+  shipmentNotices,
 } from './liveList';
 
 describe('nextDelay', () => {
@@ -83,5 +84,27 @@ describe('notices from the feed', () => {
       },
     ]);
     expect(rejectionNotices({}, () => true)).toEqual([]);
+  });
+
+  it('tells of each order shipped since, with its courier and tracking number', () => {
+    const shipped = [
+      { kind: 'okglass', id: 3, orderId: 'OK3', reason: '顺丰 SF1' },
+      { kind: 'tiantong', id: 3, orderId: 'TT3', reason: '京东 JD9' },
+    ];
+    expect(shipmentNotices({ shipped })).toEqual([
+      {
+        title: '订单已发货：OK3',
+        body: '顺丰 SF1',
+        tag: 'order-okglass-3',
+        open: { kind: 'okglass', id: 3, orderId: 'OK3' },
+      },
+      {
+        title: '订单已发货：TT3',
+        body: '京东 JD9',
+        tag: 'order-tiantong-3',
+        open: { kind: 'tiantong', id: 3, orderId: 'TT3' },
+      },
+    ]);
+    expect(shipmentNotices({})).toEqual([]);
   });
 });

@@ -83,6 +83,19 @@ export function rejectionNotices(
   }));
 }
 
+/**
+ * One notice per order the maker shipped since the last answer, with its courier and tracking
+ * number; the feed names them only to whoever may confirm their receipt (the ordering store).
+ */
+export function shipmentNotices(answer: Pick<OrderChangesData, 'shipped'>): OrderNotice[] {
+  return (answer.shipped ?? []).map((order) => ({
+    title: `订单已发货：${order.orderId}`,
+    body: order.reason ?? '',
+    tag: `order-${order.kind}-${order.id}`,
+    open: { kind: order.kind, id: order.id, orderId: order.orderId },
+  }));
+}
+
 /** The table's row class: rows a reload brought in new or changed stand out for a moment. */
 export function freshRowClass<R>(fresh: () => ReadonlySet<number> | undefined) {
   return ({ row }: { row: R }) =>

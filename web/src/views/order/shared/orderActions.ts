@@ -9,6 +9,7 @@ export const ORDER_ACTIONS: readonly { key: OrderActionKey; text: string; type: 
   { key: 'reject_btn', text: '驳回', type: 'danger' },
   { key: 'resubmit_btn', text: '重提', type: 'warning' },
   { key: 'delete_btn', text: '删除', type: 'danger' },
+  { key: 'receive_btn', text: '确认收货', type: 'success' },
 ];
 
 export type ActionLook = Partial<Record<OrderActionKey, { text: string; type: ButtonType }>>;

@@ -2,7 +2,11 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ElMessageBox } from 'element-plus';
 import { countReminder, REMINDER_CLASS, reminderLines, showReminder } from './reminder';
 
-const rows = (...statuses: string[]) => statuses.map((orderStatus) => ({ orderStatus }));
+const rows = (...statuses: string[]) =>
+  statuses.map((s) => {
+    const [orderStatus, overdue] = s.split(':');
+    return { orderStatus, overdue: overdue ?? null };
+  });
 
 describe('reminder', () => {
   it.each([
@@ -19,6 +23,13 @@ describe('reminder', () => {
       ],
     },
     { statuses: ['rejected'], lines: [{ text: '需重提订单: ', count: 1, color: '#F56C6C' }] },
+    {
+      statuses: ['confirmed:ship', 'confirmed', 'completed:receive', 'pending'],
+      lines: [
+        { text: '有待确认订单: ', count: 1, color: '#E6A23C' },
+        { text: '逾期订单: ', count: 2, color: '#C45656' },
+      ],
+    },
   ])('$statuses → $lines.length line(s)', ({ statuses, lines }) => {
     expect(reminderLines(countReminder(rows(...statuses)))).toEqual(lines);
   });

@@ -4,17 +4,27 @@ import { ElMessageBox } from 'element-plus';
 export interface ReminderCounts {
   pending: number;
   rejected: number;
+  /** Waiting past the kind's days for the maker's shipment or the store's receipt. */
+  overdue: number;
 }
 
+type ReminderRow = { orderStatus?: string; overdue?: string | null };
+
 /** Counts the loaded page only, not the whole search. */
-export function countReminder(rows: readonly { orderStatus?: string }[]): ReminderCounts {
+export function countReminder(rows: readonly ReminderRow[]): ReminderCounts {
   let pending = 0;
   let rejected = 0;
+  let overdue = 0;
   for (const r of rows) {
     if (r.orderStatus === 'pending') pending++;
     else if (r.orderStatus === 'rejected') rejected++;
+    if (r.overdue) overdue++;
   }
-  return { pending, rejected };
+  return { pending, rejected, overdue };
+}
+
+export function sameReminder(a: ReminderCounts, b: ReminderCounts): boolean {
+  return a.pending === b.pending && a.rejected === b.rejected && a.overdue === b.overdue;
 }
 
 export interface ReminderLine {
@@ -38,6 +48,9 @@ export function reminderLines(
   if (counts.rejected > 0 || kept.has('rejected')) {
     lines.push({ text: '需重提订单: ', count: counts.rejected, color: '#F56C6C' });
   }
+  if (counts.overdue > 0 || kept.has('overdue')) {
+    lines.push({ text: '逾期订单: ', count: counts.overdue, color: '#C45656' });
+  }
   return lines;
 }
 
@@ -50,16 +63,13 @@ interface ShownReminder {
   kept: Set<keyof ReminderCounts>;
 }
 let shown: ShownReminder | undefined;
-const KEYS = ['pending', 'rejected'] as const;
+const KEYS = ['pending', 'rejected', 'overdue'] as const;
 
 /**
  * Informs only: closing the box changes nothing, so its outcome is ignored. While one is open a
  * later call updates its counts in place. A list may give the box its own style class.
  */
-export function showReminder(
-  rows: readonly { orderStatus?: string }[],
-  customClass?: string,
-): void {
+export function showReminder(rows: readonly ReminderRow[], customClass?: string): void {
   const counts = countReminder(rows);
   // A box taken away without an answer (all boxes closed at once) no longer counts as open.
   if (shown && !document.querySelector(`.${REMINDER_CLASS}`)) shown = undefined;

@@ -5,7 +5,7 @@ import { reportFailure } from '@/utils/request';
 import { changedRows, HIGHLIGHT_MS, type LiveRow } from './liveList';
 import { orderToOpen } from './orderToOpen';
 import { withActions } from './orderActions';
-import { countReminder } from './reminder';
+import { countReminder, sameReminder } from './reminder';
 import { useLiveList } from './useLiveList';
 
 /** How many rows a notice's order is looked for among when it is not on the page. */
@@ -137,11 +137,7 @@ export function useOrderList<T extends { actions?: OrderActionKey[] }, Q extends
     tableData.fresh = changedRows(before, rows);
     clearTimeout(highlight);
     highlight = setTimeout(() => (tableData.fresh = new Set()), HIGHLIGHT_MS);
-    const reminder = countReminder(rows);
-    if (
-      reminder.pending !== reminderBefore.pending ||
-      reminder.rejected !== reminderBefore.rejected
-    ) {
+    if (!sameReminder(countReminder(rows), reminderBefore)) {
       options.afterFetch?.(tableData.data as never);
     }
   }

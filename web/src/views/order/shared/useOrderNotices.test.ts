@@ -70,7 +70,7 @@ describe('useOrderNotices', () => {
     orderToOpen.value = undefined;
   });
 
-  it('tells of pending orders and of the rejections the caller may resubmit', async () => {
+  it('tells of pending orders, of shipments and of the rejections the caller may resubmit', async () => {
     mocks.rejectedOrders.mockResolvedValue([
       { id: 5, actions: ['update_btn', 'resubmit_btn'] },
       { id: 6, actions: [] },
@@ -82,14 +82,16 @@ describe('useOrderNotices', () => {
         { kind: 'okglass', id: 6, orderId: 'OK6', reason: '别家' },
         { kind: 'okglass', id: 5, orderId: 'OK5', reason: '降幅有误' },
       ],
+      shipped: [{ kind: 'okglass', id: 7, orderId: 'OK7', reason: '顺丰 SF1' }],
     });
     await vi.advanceTimersByTimeAsync(POLL_INTERVAL_MS);
     expect(shown.map((n) => [n.title, n.body])).toEqual([
       ['新订单待审核：2', ''],
+      ['订单已发货：OK7', '顺丰 SF1'],
       ['订单被驳回：OK5', '降幅有误'],
     ]);
     vi.spyOn(window, 'focus').mockImplementation(() => undefined);
-    shown[1].onclick?.();
+    shown[2].onclick?.();
     expect(orderToOpen.value).toEqual({ kind: 'okglass', id: 5, orderId: 'OK5' });
     expect(mocks.push).toHaveBeenCalledWith({ name: 'apiV1OrderList' });
     page.unmount();

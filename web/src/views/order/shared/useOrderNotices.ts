@@ -9,7 +9,7 @@ import {
 } from '@/api/order/common';
 import { useUserInfo } from '@/stores/userInfo';
 import { auth } from '@/utils/authFunction';
-import { pendingNotice, rejectionNotices, type OrderToOpen } from './liveList';
+import { pendingNotice, rejectionNotices, shipmentNotices, type OrderToOpen } from './liveList';
 import { orderFeed as sharedFeed, type OrderFeed } from './orderFeed';
 import { askPermission, noticesEnabled, raiseNotice } from './orderNotices';
 import { ORDER_LISTS, orderToOpen } from './orderToOpen';
@@ -32,7 +32,8 @@ async function resubmittable(rejected: readonly RejectedOrder[]): Promise<Set<st
 
 /**
  * The desktop notifications of the signed-in user, on whatever page: they come from the
- * change feed's answers (orders that became pending, orders rejected since the last answer),
+ * change feed's answers (orders that became pending, orders rejected or shipped since the last
+ * answer),
  * not from the rows a list shows. A click focuses the window, goes to the kind's list and
  * opens the order there by its key. Used once, by the shell.
  */
@@ -52,6 +53,7 @@ export function useOrderNotices(feed: OrderFeed = sharedFeed) {
     if (!noticesEnabled(user.userInfos.userName)) return;
     const pending = pendingNotice(answer, document.hasFocus());
     if (pending) raiseNotice(pending, open);
+    for (const notice of shipmentNotices(answer)) raiseNotice(notice, open);
     if (!answer.rejected?.length) return;
     const mine = await resubmittable(answer.rejected);
     for (const notice of rejectionNotices(answer, (r) => mine.has(`${r.kind}:${r.id}`))) {

@@ -2,6 +2,7 @@ import type { PartnerOrder } from '@/api/order/tiantong';
 import { withoutHeadFields, type OrderSheet } from '../shared/print/orderSheet';
 import { basicFields, eyeSections } from './detail';
 import { partnerStatus } from './tiantongModel';
+import { shipmentText } from '../shared/shipment/shipment';
 
 /** The printed sheet of one partner order: the detail's base list, then each ordered eye. */
 export function partnerSheet(order: PartnerOrder): OrderSheet {
@@ -18,6 +19,7 @@ export function partnerSheet(order: PartnerOrder): OrderSheet {
     },
     status: partnerStatus(order.orderStatus).text,
     rejectReason: order.rejectReason ? value('rejectReason') : null,
+    shipment: shipmentText(order.shipment) || null,
     store: { label: '下单部门', value: value('deptName') },
     createTime: { label: '下单时间', value: value('createTime') },
     groups: [

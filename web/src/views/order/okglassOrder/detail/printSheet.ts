@@ -12,6 +12,7 @@ import {
   showText,
   type DetailDesign,
 } from './detailFormat';
+import { shipmentText } from '../../shared/shipment/shipment';
 
 // A design outside the table has no detail view of its own: its sheet prints every item.
 const EVERY_ITEM: DetailDesign = {
@@ -31,6 +32,7 @@ export function okglassSheet(order: OkglassOrder): OrderSheet {
     design: { label: '设计', value: showText(designName(order.orderType)) },
     status: detailStatus(order.orderStatus).text,
     rejectReason: rejectReasonText(order),
+    shipment: shipmentText(order.shipment) || null,
     store: { label: '加盟店', value: showText(order.deptName) },
     createTime: { label: '下单时间', value: showText(order.createTime) },
     groups: detailCards(design).map((card) => ({

@@ -22,6 +22,9 @@ describe('what a timeline event says', () => {
     [{ action: 'exported' }, '导出订单'],
     [{ action: 'deleted' }, '删除订单'],
     [{ action: 'statusSet', status: 'rejected' }, '管理员将状态设为「已驳回」'],
+    [{ action: 'shipped', reason: '顺丰 SF1234567890' }, '已发货：顺丰 SF1234567890'],
+    [{ action: 'shipmentCorrected', reason: '圆通 YT1' }, '更正发货信息：圆通 YT1'],
+    [{ action: 'received' }, '已签收'],
     [{ action: 'archived' }, 'archived'],
   ])('%j → %s', (e, title) => {
     expect(eventTitle(event(e), statusText)).toBe(title);
@@ -50,6 +53,15 @@ describe('what a timeline event says', () => {
 });
 
 describe('changed fields, by the form labels in the detail formats', () => {
+  it('a shipment correction: the shipment fields by their own labels, for every kind', () => {
+    const changes = [{ field: 'trackingNo', old: 'SF1', new: 'SF2' }];
+    for (const fields of [okglassHistoryField, customHistoryField, partnerHistoryField]) {
+      expect(changeLines(changes, fields)).toEqual([
+        { field: 'trackingNo', label: '快递单号', old: 'SF1', new: 'SF2' },
+      ]);
+    }
+  });
+
   it('OK-lens: two decimals, the eye in words, "-" for an empty value', () => {
     const lines = changeLines(
       [

@@ -20,6 +20,7 @@ const TITLES: Record<string, string> = {
   confirmed: '确认订单',
   exported: '导出订单',
   deleted: '删除订单',
+  received: '已签收',
 };
 
 const TYPES: Record<string, ButtonType> = {
@@ -32,12 +33,25 @@ const TYPES: Record<string, ButtonType> = {
   exported: 'success',
   deleted: 'info',
   statusSet: 'info',
+  shipped: 'primary',
+  shipmentCorrected: 'warning',
+  received: 'success',
+};
+
+// The shipment's fields, which a correction of the shipment names; the same for every kind.
+const SHIPMENT_FIELDS: Record<string, HistoryField> = {
+  courier: { label: '快递公司', text: (v) => String(v ?? '') },
+  trackingNo: { label: '快递单号', text: (v) => String(v ?? '') },
+  shippedDate: { label: '发货日期', text: (v) => String(v ?? '') },
 };
 
 /** What happened; `statusText` gives the kind's text of a status key. */
 export function eventTitle(event: OrderEvent, statusText: (key: string) => string): string {
   if (event.action === 'createdFrom') return `由订单 ${event.fromOrderId ?? ''} 再次下单`;
   if (event.action === 'statusSet') return `管理员将状态设为「${statusText(event.status ?? '')}」`;
+  // The reason of a shipment is its courier and tracking number.
+  if (event.action === 'shipped') return `已发货：${event.reason ?? ''}`;
+  if (event.action === 'shipmentCorrected') return `更正发货信息：${event.reason ?? ''}`;
   return TITLES[event.action] ?? event.action;
 }
 
@@ -66,7 +80,7 @@ export function changeLines(
   fields: HistoryFields,
 ): ChangeLine[] {
   return (changes ?? []).flatMap((c) => {
-    const shown = fields(c.field);
+    const shown = fields(c.field) ?? SHIPMENT_FIELDS[c.field];
     if (!shown) return [];
     // An empty value still needs a mark between the arrow's ends.
     const text = (v: unknown) => shown.text(v) || '-';

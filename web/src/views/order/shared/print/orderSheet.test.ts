@@ -57,6 +57,22 @@ describe('order sheets', () => {
     expect(sheet.rejectReason).toBe(reason);
   });
 
+  it('every kind prints the shipment when there is one, and only then', () => {
+    const shipment = {
+      courier: '顺丰',
+      trackingNo: 'SF1234567890',
+      shippedDate: '2027-01-05',
+      shippedBy: '审核专员',
+      receivedTime: null,
+      receivedBy: null,
+    };
+    for (const sheetOf of [okglass, custom, partner]) {
+      expect(sheetOf({ shipment }).shipment).toBe('已发货 · 顺丰 SF1234567890 · 2027-01-05');
+      expect(sheetOf({ shipment: null }).shipment).toBeNull();
+      expect(labels(sheetOf({ shipment }))).not.toContain('快递单号');
+    }
+  });
+
   it('an OK-lens order of a design without a detail view prints every item', () => {
     const sheet = okglass({ orderType: 'other' });
     expect(labels(sheet)).toEqual(expect.arrayContaining(['水平曲率', '3mmFK值', 'OZD', 'AFD']));

@@ -27,6 +27,8 @@ export interface OrderSheet {
   status: string;
   /** Printed under the status whenever it is not null. */
   rejectReason: string | null;
+  /** The shipment as the list shows it, printed when the order was shipped. */
+  shipment: string | null;
   /** The ordering store and the order's time, under the labels of the kind's detail. */
   store: SheetItem;
   createTime: SheetItem;
