@@ -99,8 +99,8 @@ fuzz() {
   }
   echo "$1: $(grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$cluster/$1.log" | tr '\n' ' ')"
 }
-fuzz request_fuzz corpus 20
-# Inputs up to 256 KiB within 256 MiB of memory (AddressSanitizer's quarantine kept small, so the
-# limit measures what the connection holds).
+# Each within 256 MiB of memory, AddressSanitizer's quarantine kept small so that the limit
+# measures what the program holds; a whole connection with inputs up to 256 KiB.
+ASAN_OPTIONS=quarantine_size_mb=16 fuzz request_fuzz corpus 20 -rss_limit_mb=256
 ASAN_OPTIONS=quarantine_size_mb=16 fuzz connection_fuzz connection_corpus 30 -rss_limit_mb=256 \
   -max_len=262144

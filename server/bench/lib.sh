@@ -46,3 +46,27 @@ stop_server() {
 
 # CPU time (clock ticks) the server has used so far.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$server_pid/stat"; }
+
+# needs NAME TOOL…: ends the benchmark NAME, saying which, when a TOOL is not there.
+needs() {
+  local name=$1 tool
+  shift
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$name: $tool is missing" >&2; exit 1; }
+  done
+}
+
+# bench_work NAME: makes `work`, a fresh folder for the benchmark NAME, removed at exit once the
+# server still running (server_pid) is stopped. A benchmark with more to end at exit names a
+# function in `also_at_exit`, run after the server's stop.
+bench_work() {
+  work=$(mktemp -d "/tmp/lanxi-$1.XXXXXX")
+  server_pid=""
+  trap bench_cleanup EXIT
+}
+
+bench_cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+  if [ -n "${also_at_exit:-}" ]; then "$also_at_exit" || true; fi
+  rm -rf "$work"
+}

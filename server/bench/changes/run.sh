@@ -23,19 +23,11 @@ measure=${MEASURE:-60}
 stores=${STORES:-50}
 rate=${RATE:-10}
 password=Bench-Pass-2026
-for tool in "$bin" curl python3 sqlite3; do
-  command -v "$tool" >/dev/null || { echo "changes bench: $tool is missing" >&2; exit 1; }
-done
+needs "changes bench" "$bin" curl python3 sqlite3
 # The clients' loopback addresses (127.0.1.x) must be reachable: lo carries 127.0.0.0/8.
 ulimit -n 8192
 
-work=$(mktemp -d /tmp/lanxi-changes.XXXXXX)
-server_pid=""
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_work changes
 
 port=$(free_port)
 # Every store signs in from this one address: more captchas than a client address may fetch.

@@ -17,22 +17,17 @@ writers=${WRITERS:-16}
 seconds=${SECONDS_EACH:-20}
 engines=${ENGINES:-postgresql sqlite}
 password=Bench-Pass-2026
-for tool in curl python3; do
-  command -v "$tool" >/dev/null || { echo "writes bench: $tool is missing" >&2; exit 1; }
-done
+needs "writes bench" curl python3
 if [ "$(id -u)" -eq 0 ]; then as_pg() { runuser -u postgres -- "$@"; }; else as_pg() { "$@"; }; fi
 pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
 
-work=$(mktemp -d /tmp/lanxi-writes.XXXXXX)
+bench_work writes
 chmod 755 "$work"
-server_pid=""
 pg_data=""
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+stop_database() {
   [ -n "$pg_data" ] && as_pg "$pg_bin/pg_ctl" -D "$pg_data" -m immediate stop >/dev/null 2>&1 || true
-  rm -rf "$work"
 }
-trap cleanup EXIT
+also_at_exit=stop_database
 
 if [[ " $engines " == *" postgresql "* ]]; then
   [ -n "$pg_bin" ] || { echo "writes bench: PostgreSQL server binaries are missing" >&2; exit 1; }

@@ -19,20 +19,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 server_bin=$build/bin/lanxi-order-server
 seconds=${SECONDS_PER_RUN:-10}
 password=Bench-Pass-2026
-for tool in "$server_bin" wrk curl openssl python3; do
-  command -v "$tool" >/dev/null || { echo "flood: $tool is missing" >&2; exit 1; }
-done
+needs "flood" "$server_bin" wrk curl openssl python3
 ulimit -n "$(ulimit -Hn)"
 
-work=$(mktemp -d /tmp/lanxi-flood.XXXXXX)
-server_pid=""
+bench_work flood
 flood_pid=""
-cleanup() {
+stop_flood() {
   [ -n "$flood_pid" ] && kill "$flood_pid" 2>/dev/null || true
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
 }
-trap cleanup EXIT
+also_at_exit=stop_flood
 
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout "$work/key.pem" \
   -out "$work/cert.pem" -days 2 -subj /CN=localhost >/dev/null 2>&1

@@ -31,6 +31,8 @@ def main():
     parser.add_argument("--password", required=True)
     parser.add_argument("--sign-ins", type=int, default=40)
     parser.add_argument("--seconds", type=float, default=10)
+    parser.add_argument("--name", default="server")
+    parser.add_argument("--results", help="a file to append NAME MEDIAN P99 LONGEST to")
     args = parser.parse_args()
     stop, done = threading.Event(), []
     clients = [threading.Thread(target=sign_in_loop, args=(args.port, args.password, stop, done))
@@ -52,9 +54,13 @@ def main():
     for client in clients:
         client.join()
     times.sort()
-    print(f"/healthz under {args.sign_ins} sign-ins: {len(times)} answers, median "
-          f"{statistics.median(times):.2f} ms, p99 {times[int(len(times) * 0.99)]:.2f} ms, "
-          f"longest {times[-1]:.2f} ms; {signed / args.seconds:.1f} sign-ins per second")
+    median, p99 = statistics.median(times), times[int(len(times) * 0.99)]
+    print(f"{args.name}: /healthz under {args.sign_ins} sign-ins: {len(times)} answers, median "
+          f"{median:.2f} ms, p99 {p99:.2f} ms, longest {times[-1]:.2f} ms; "
+          f"{signed / args.seconds:.1f} sign-ins per second")
+    if args.results:
+        with open(args.results, "a") as out:
+            out.write(f"{args.name} {median:.3f} {p99:.3f} {times[-1]:.3f}\n")
 
 
 if __name__ == "__main__":

@@ -19,17 +19,9 @@ seconds=${SECONDS_PER_RUN:-10}
 connections=${CONNECTIONS:-16}
 threads=${THREADS:-2}
 password=Bench-Pass-2026
-for tool in "$new_bin" "$base_bin" wrk curl python3; do
-  command -v "$tool" >/dev/null || { echo "small call: $tool is missing" >&2; exit 1; }
-done
+needs "small call" "$new_bin" "$base_bin" wrk curl python3
 
-work=$(mktemp -d /tmp/lanxi-small-call.XXXXXX)
-server_pid=""
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_work small-call
 
 start_server() { # start_server PROGRAM NAME
   port=$(free_port)

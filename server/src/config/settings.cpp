@@ -303,23 +303,31 @@ unsigned quota_processors(std::int64_t quota, std::int64_t period) {
   return static_cast<unsigned>((quota + period - 1) / period);
 }
 
-// The tightest CPU quota of this process's cgroup and those above it, in processors rounded up;
-// 0 when none is set. cgroup v2 keeps it in cpu.max ("max" for none), v1 in the cpu
+}  // namespace
+
+// cgroup v2 keeps the quota in cpu.max ("max" for none), mounted at /sys/fs/cgroup alone or, in
+// the hybrid layout beside v1's controllers, at /sys/fs/cgroup/unified; v1 keeps it in the cpu
 // controller's cpu.cfs_quota_us (-1 for none) and cpu.cfs_period_us.
-unsigned cgroup_quota() {
-  std::ifstream self("/proc/self/cgroup");
-  std::string v2, v1, v1_root;
+unsigned cgroup_quota(const std::filesystem::path& root) {
+  const std::filesystem::path mounts = root / "sys/fs/cgroup";
+  std::ifstream self(root / "proc/self/cgroup");
+  std::string v2, v1, v1_mount;
+  bool in_v2 = false, in_v1 = false;
   for (std::string line; std::getline(self, line);) {
     const std::size_t first = line.find(':'), second = line.find(':', first + 1);
     if (first == std::string::npos || second == std::string::npos) continue;
     const std::string controllers = line.substr(first + 1, second - first - 1);
     const std::string path = line.substr(second + 1);
-    if (controllers.empty()) v2 = path;
+    if (controllers.empty()) {
+      v2 = path;
+      in_v2 = true;
+    }
     std::stringstream names(controllers);
     for (std::string name; std::getline(names, name, ',');) {
       if (name == "cpu") {
         v1 = path;
-        v1_root = "/sys/fs/cgroup/" + controllers;
+        v1_mount = controllers;
+        in_v1 = true;
       }
     }
   }
@@ -327,39 +335,45 @@ unsigned cgroup_quota() {
   const auto take = [&](unsigned count) {
     if (count > 0 && (tightest == 0 || count < tightest)) tightest = count;
   };
-  const auto up_from = [](const std::string& path, const auto& look) {
+  // `look` at the folder of `path` under `mount` and at each above it, up to the mount itself.
+  const auto up_from = [](const std::filesystem::path& mount, const std::string& path,
+                          const auto& look) {
     for (std::filesystem::path dir = path.empty() ? "/" : path;; dir = dir.parent_path()) {
-      look(dir == "/" ? std::string() : dir.string());
+      look(mount / dir.relative_path());
       if (dir == dir.parent_path() || dir.empty()) break;
     }
   };
-  if (!v1.empty()) {
-    up_from(v1, [&](const std::string& dir) {
+  if (in_v1) {
+    up_from(mounts / v1_mount, v1, [&](const std::filesystem::path& dir) {
       std::int64_t quota = 0, period = 0;
-      std::ifstream(v1_root + dir + "/cpu.cfs_quota_us") >> quota;
-      std::ifstream(v1_root + dir + "/cpu.cfs_period_us") >> period;
+      std::ifstream(dir / "cpu.cfs_quota_us") >> quota;
+      std::ifstream(dir / "cpu.cfs_period_us") >> period;
       take(quota_processors(quota, period));
     });
   }
-  up_from(v2, [&](const std::string& dir) {
-    std::ifstream in("/sys/fs/cgroup" + dir + "/cpu.max");
-    std::string quota;
-    std::int64_t period = 0;
-    if (in >> quota >> period && quota != "max") {
-      take(quota_processors(std::strtoll(quota.c_str(), nullptr, 10), period));
-    }
-  });
+  // The v2 hierarchy's root holds cgroup.controllers: /sys/fs/cgroup's own, or unified's.
+  std::error_code ec;
+  const std::filesystem::path v2_mount =
+      std::filesystem::exists(mounts / "cgroup.controllers", ec) ? mounts : mounts / "unified";
+  if (in_v2 && std::filesystem::exists(v2_mount / "cgroup.controllers", ec)) {
+    up_from(v2_mount, v2, [&](const std::filesystem::path& dir) {
+      std::ifstream in(dir / "cpu.max");
+      std::string quota;
+      std::int64_t period = 0;
+      if (in >> quota >> period && quota != "max") {
+        take(quota_processors(std::strtoll(quota.c_str(), nullptr, 10), period));
+      }
+    });
+  }
   return tightest;
 }
-
-}  // namespace
 
 unsigned processor_count() {
   unsigned count = std::max(1U, std::thread::hardware_concurrency());
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0) count = std::max(1, CPU_COUNT(&set));
-  if (const unsigned quota = cgroup_quota(); quota > 0) count = std::min(count, quota);
+  if (const unsigned quota = cgroup_quota("/"); quota > 0) count = std::min(count, quota);
   return count;
 }
 

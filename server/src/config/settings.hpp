@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,10 @@ struct Settings {
 // The processors this process may run on: its CPU affinity, and the cgroup's CPU quota where one
 // is set (rounded up); at least 1.
 unsigned processor_count();
+// The tightest CPU quota of this process's cgroup and those above it, in processors rounded up;
+// 0 when none is set. `root` stands for "/": /proc/self/cgroup and the cgroup mounts are read
+// under it.
+unsigned cgroup_quota(const std::filesystem::path& root);
 
 // Parses the command line (argv without the program name) over file and environment.
 // Returns the subcommand: "" to serve, "seed", "routes", "backup", "restore", "remove-demo" or

@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace lanxi {
 namespace {
@@ -193,6 +196,81 @@ TEST(Settings, DefaultsCountTheProcessorsThisProcessMayRunOn) {
     EXPECT_EQ(processors_when_confined_to(2), 2);
   }
   EXPECT_LE(processor_count(), static_cast<unsigned>(CPU_COUNT(&allowed)));
+}
+
+// A folder tree standing for "/": /proc/self/cgroup and the cgroup mounts beneath it.
+class CgroupTree {
+ public:
+  CgroupTree() {
+    root_ = std::filesystem::temp_directory_path() /
+            ("lanxi-cgroup-test-" + std::to_string(::getpid()) + "-" + std::to_string(++made_));
+    std::filesystem::remove_all(root_);
+  }
+  ~CgroupTree() { std::filesystem::remove_all(root_); }
+  const std::filesystem::path& root() const { return root_; }
+  // Writes `text` into the file at `path` (relative to the root), making its folders.
+  void put(const std::string& path, const std::string& text) const {
+    const auto file = root_ / path;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+  }
+
+ private:
+  static inline int made_ = 0;
+  std::filesystem::path root_;
+};
+
+TEST(Settings, CgroupQuotaInEachLayout) {
+  const std::string v1_self = "4:cpu,cpuacct:/system.slice/lanxi.service\n0::/system.slice\n";
+  const std::string v2_self = "0::/system.slice/lanxi.service\n";
+  struct Case {
+    const char* name;
+    std::string self;
+    std::vector<std::pair<std::string, std::string>> files;
+    unsigned quota;
+  };
+  const std::vector<Case> cases = {
+      {"v2 alone, 1.5 processors",
+       v2_self,
+       {{"sys/fs/cgroup/cgroup.controllers", "cpu memory\n"},
+        {"sys/fs/cgroup/system.slice/lanxi.service/cpu.max", "150000 100000\n"}},
+       2},
+      {"v2 alone, the quota on the parent",
+       v2_self,
+       {{"sys/fs/cgroup/cgroup.controllers", "cpu\n"},
+        {"sys/fs/cgroup/system.slice/cpu.max", "300000 100000\n"},
+        {"sys/fs/cgroup/system.slice/lanxi.service/cpu.max", "max 100000\n"}},
+       3},
+      {"hybrid, the quota in unified",
+       v2_self,
+       {{"sys/fs/cgroup/unified/cgroup.controllers", "cpu\n"},
+        {"sys/fs/cgroup/unified/system.slice/lanxi.service/cpu.max", "200000 100000\n"}},
+       2},
+      {"hybrid, v1's cpu tighter than unified's",
+       v1_self,
+       {{"sys/fs/cgroup/unified/cgroup.controllers", ""},
+        {"sys/fs/cgroup/unified/system.slice/cpu.max", "400000 100000\n"},
+        {"sys/fs/cgroup/cpu,cpuacct/system.slice/lanxi.service/cpu.cfs_quota_us", "50000\n"},
+        {"sys/fs/cgroup/cpu,cpuacct/system.slice/lanxi.service/cpu.cfs_period_us", "100000\n"}},
+       1},
+      {"v1, no quota",
+       v1_self,
+       {{"sys/fs/cgroup/cpu,cpuacct/system.slice/lanxi.service/cpu.cfs_quota_us", "-1\n"},
+        {"sys/fs/cgroup/cpu,cpuacct/system.slice/lanxi.service/cpu.cfs_period_us", "100000\n"}},
+       0},
+      // Not a v2 mount: a v1 controller's folder named "unified" is no v2 hierarchy.
+      {"no v2 mount",
+       v2_self,
+       {{"sys/fs/cgroup/unified/system.slice/lanxi.service/cpu.max", "100000 100000\n"}},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CgroupTree tree;
+    tree.put("proc/self/cgroup", c.self);
+    for (const auto& [path, text] : c.files) tree.put(path, text);
+    EXPECT_EQ(cgroup_quota(tree.root()), c.quota);
+  }
 }
 
 }  // namespace

@@ -1,22 +1,16 @@
-// The event loops: a few io_contexts, each run by a thread of its own, that every session
-// belongs to one of. A request is answered on the thread that read it, so no thread is woken to
-// take it over; when requests have held every thread of a loop since the watcher's last look, a
-// spare thread is sent to run the loop beside them, so slow requests hold up reading, writing and
-// deadlines of the loop's other sessions for a few milliseconds at most.
+// The event loops: a few io_contexts, each run by one thread of its own, that every session
+// belongs to one of. A loop only reads, writes, keeps deadlines and accepts (and answers the
+// requests that ask nothing of the database); a request that may touch the database is answered
+// on the places' threads (places.hpp), so however long it takes, the loop's other connections
+// are read, written and timed meanwhile.
 #pragma once
 
 #include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
-#include <condition_variable>
 #include <cstddef>
-#include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <vector>
-
-#include "http/session.hpp"
 
 namespace lanxi::http {
 
@@ -27,17 +21,14 @@ void run_handlers(boost::asio::io_context& ioc);
 class EventLoops {
  public:
   struct Loop {
-    boost::asio::io_context ioc;
+    // One thread runs it: its handlers need no strand.
+    boost::asio::io_context ioc{1};
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard{
         ioc.get_executor()};
-    LoopGauge gauge;
-    std::atomic<int> running{0};     // threads running it
     std::atomic<bool> turned{true};  // it ran a handler the watchdog posted it
-    std::uint64_t seen = 0;          // the watcher's last look at the gauge's `answered`
   };
 
-  // `loops` event loops, and `spares` spare threads standing by.
-  EventLoops(int loops, int spares);
+  explicit EventLoops(int loops);
 
   Loop& front() { return *loops_.front(); }
   const std::vector<std::unique_ptr<Loop>>& all() const { return loops_; }
@@ -49,19 +40,8 @@ class EventLoops {
   void end();
 
  private:
-  // A spare thread: parked until the watcher sends it to a loop whose threads are all held, it
-  // runs that loop until the loop has a free thread besides it again.
-  void spare();
-  void watch();
-
-  const int spares_;
   std::vector<std::unique_ptr<Loop>> loops_;
   std::atomic<std::size_t> turn_{0};
-  std::mutex park_mutex_;
-  std::condition_variable park_signal_;
-  std::deque<Loop*> sent_;  // under park_mutex_: loops that spare threads are sent to
-  int parked_ = 0;          // under park_mutex_
-  std::atomic<bool> done_{false};
 };
 
 }  // namespace lanxi::http

@@ -24,8 +24,8 @@ struct ListenerLimits {
   std::size_t per_address = 256;            // open connections from one client address
   std::size_t total = 20'000;               // open connections in all
   int io_threads = 1;                       // event loops, each with a thread of its own
-  int workers = 4;         // requests at work at once, and spare threads that stand by
-  TrustedProxies trusted;  // peers that may say whom they forward
+  int workers = 4;                          // requests at work at once, each on a thread of its own
+  TrustedProxies trusted;                   // peers that may say whom they forward
 };
 
 }  // namespace lanxi::http

@@ -31,10 +31,10 @@ constexpr rlim_t kSpareDescriptors = 128;
 
 // The listener accepts and admits; what the sessions need of the server comes from here.
 struct Listener::State final : SessionHost {
-  State(const ListenerLimits& limits, BodyLimit body_limit, AtOnce at_once, Handler handler)
+  State(const ListenerLimits& limits, BodyLimit body_limit, LaneOf lane_of, Handler handler)
       : limits_(limits),
         body_limit_(std::move(body_limit)),
-        at_once_(std::move(at_once)),
+        lane_of_(std::move(lane_of)),
         handler_(std::move(handler)),
         budget_(limits.body_budget),
         admission(limits.per_address, limits.total),
@@ -43,14 +43,13 @@ struct Listener::State final : SessionHost {
   const ListenerLimits& limits() const override { return limits_; }
   ByteBudget& budget() override { return budget_; }
   std::size_t body_limit(const Request& request) override { return body_limit_(request); }
-  bool at_once(const Request& request) override { return at_once_(request); }
+  Lane lane(const Request& request) override { return lane_of_(request); }
   void answer(Request& request, bool too_large, Response& response) override {
     handler_(request, too_large, response);
   }
-  bool take_place(const std::shared_ptr<SessionBase>& session) override {
-    return places.take(session);
+  void take_place(const std::shared_ptr<SessionBase>& session, Lane lane) override {
+    (lane == Lane::apart ? apart : places).take(session);
   }
-  void leave_place() override { places.leave(); }
   bool admit_client(const std::string& address) override { return admission.admit_client(address); }
   void uncount(const std::string& counted) override { admission.uncount(counted); }
   void ended(SessionBase* session, const std::string& counted) override {
@@ -58,14 +57,14 @@ struct Listener::State final : SessionHost {
   }
 
   void accept();
-  void admit(EventLoops::Loop& loop, tcp::socket socket);
+  void admit(tcp::socket socket);
   void begin_stop();
   void cancel_overdue();
   void finish();
 
   const ListenerLimits limits_;
   const BodyLimit body_limit_;
-  const AtOnce at_once_;
+  const LaneOf lane_of_;
   const Handler handler_;
   std::function<void()> overdue;  // cancels requests at work past the drain
   ByteBudget budget_;             // request body bytes held, over all connections
@@ -74,9 +73,10 @@ struct Listener::State final : SessionHost {
   std::optional<asio::ssl::context> tls;
   // Declared after what the sessions use and before what uses it: on destruction the accept
   // machinery is closed while the event loops still exist.
-  EventLoops loops{limits_.io_threads, limits_.workers};
+  EventLoops loops{limits_.io_threads};
   // After the event loops: a waiting session is destroyed while its socket's loop exists.
   Places places;
+  Places apart{1};  // requests that take no place and leave the loop (the readiness probe)
   asio::strand<asio::io_context::executor_type> control{asio::make_strand(loops.front().ioc)};
   tcp::acceptor acceptor{control};
   asio::steady_timer retry{control};
@@ -87,7 +87,7 @@ struct Listener::State final : SessionHost {
 void Listener::State::accept() {
   EventLoops::Loop& loop = loops.next();
   acceptor.async_accept(
-      asio::make_strand(loop.ioc), [this, &loop](const ErrorCode& ec, tcp::socket socket) {
+      loop.ioc.get_executor(), [this, &loop](const ErrorCode& ec, tcp::socket socket) {
         if (!acceptor.is_open()) return;
         if (ec) {
           // Out of descriptors or memory: try again shortly instead of spinning on the error.
@@ -98,12 +98,12 @@ void Listener::State::accept() {
           });
           return;
         }
-        admit(loop, std::move(socket));
+        admit(std::move(socket));
         accept();
       });
 }
 
-void Listener::State::admit(EventLoops::Loop& loop, tcp::socket socket) {
+void Listener::State::admit(tcp::socket socket) {
   ErrorCode ec;
   const auto peer = socket.remote_endpoint(ec);
   if (ec) return;
@@ -118,9 +118,9 @@ void Listener::State::admit(EventLoops::Loop& loop, tcp::socket socket) {
   };
   if (tls) {
     started(std::make_shared<Session<asio::ssl::stream<tcp::socket>>>(
-        *this, loop.gauge, std::move(address), counted, std::move(socket), *tls));
+        *this, std::move(address), counted, std::move(socket), *tls));
   } else {
-    started(std::make_shared<Session<tcp::socket>>(*this, loop.gauge, std::move(address), counted,
+    started(std::make_shared<Session<tcp::socket>>(*this, std::move(address), counted,
                                                    std::move(socket)));
   }
 }
@@ -147,9 +147,7 @@ void Listener::State::begin_stop() {
 // Requests still at work past the drain time are cancelled, again every 100 ms until none is
 // (a request between two statements meets the next cancel).
 void Listener::State::cancel_overdue() {
-  int held = places.gauge().held.load();
-  for (const auto& loop : loops.all()) held += loop->gauge.held.load();
-  if (held == 0 || !overdue) return;
+  if (places.gauge().held.load() == 0 || !overdue) return;
   overdue();
   overdue_timer.expires_after(std::chrono::milliseconds(100));
   overdue_timer.async_wait([this](const ErrorCode& ec) {
@@ -167,8 +165,8 @@ void Listener::State::finish() {
 void Listener::on_overdue(std::function<void()> cancel) { state_->overdue = std::move(cancel); }
 
 Listener::Listener(const ListenerLimits& limits, const TlsFiles* tls, BodyLimit body_limit,
-                   AtOnce at_once, Handler handler)
-    : state_(std::make_unique<State>(limits, std::move(body_limit), std::move(at_once),
+                   LaneOf lane_of, Handler handler)
+    : state_(std::make_unique<State>(limits, std::move(body_limit), std::move(lane_of),
                                      std::move(handler))) {
   if (tls) load_tls(state_->tls.emplace(asio::ssl::context::tls_server), *tls);
 }
@@ -212,7 +210,9 @@ bool Listener::run() {
   if (!state.acceptor.is_open()) return false;
   asio::post(state.control, [&state] { state.accept(); });
   state.loops.run();
-  state.places.clear();  // requests still waiting when the drain ran out never began
+  // Requests still waiting when the drain ran out never began.
+  state.places.clear();
+  state.apart.clear();
   return true;
 }
 
@@ -238,15 +238,13 @@ std::function<void()> Listener::watchdog(std::chrono::milliseconds period,
       state.control, period,
       [&state, ping = std::move(ping), answered_before = std::uint64_t{0}]() mutable {
         bool turned = true;
-        int held = 0;
-        std::uint64_t answered = 0;
         for (const auto& loop : state.loops.all()) {
           turned = loop->turned.exchange(false) && turned;
-          held += loop->gauge.held.load();
-          answered += loop->gauge.answered.load();
-          // Marked again once the loop runs this, whichever thread runs it.
+          // Marked again once the loop runs this.
           asio::post(loop->ioc, [&turned_flag = loop->turned] { turned_flag = true; });
         }
+        const int held = state.places.gauge().held.load();
+        const std::uint64_t answered = state.places.gauge().answered.load();
         const bool progress = held == 0 || answered != answered_before;
         answered_before = answered;
         if (turned && progress) ping();

@@ -1,7 +1,8 @@
 // The server's connections: accepted here and each served by a session of its own (session.hpp)
 // on one of a few event loops (event_loops.hpp), after admission's caps (admission.hpp); a
-// request read whole is answered at once when it asks nothing of the database, else in one of
-// `workers` places (places.hpp). An open connection costs no thread: idle, slow or stalled
+// request read whole is answered at once on its loop when it asks nothing of the database, else
+// off the loops: in one of `workers` places (places.hpp), or on a thread apart for the readiness
+// probe. An open connection costs no thread: idle, slow or stalled
 // clients keep nobody else waiting, and every phase of a connection has a deadline.
 #pragma once
 
@@ -24,15 +25,17 @@ class Listener {
   // How many bytes of a request's body to keep, decided from its head (method, path, headers):
   // the operation's limit, or 0 to read the body past and keep nothing.
   using BodyLimit = std::function<std::size_t(const Request&)>;
-  // Whether a request read whole is answered at once on its event loop, without a place among
-  // the requests at work (those that never wait for anything, such as the operator's probes).
-  using AtOnce = std::function<bool(const Request&)>;
-  // Answers a request read whole; runs on an event-loop thread. `too_large` says the body went past
-  // its limit (the body is then empty).
+  // Where a request read whole is answered: at once on its event loop (those that never wait
+  // for anything, such as the operator's probes), apart (on a thread of their own, one at a
+  // time, without waiting for a place), or in a place among the requests at work.
+  using LaneOf = std::function<Lane(const Request&)>;
+  // Answers a request read whole: on its event loop's thread, on the thread apart or on a place's
+  // thread, as LaneOf says; several at once. `too_large` says the body went past its limit (the
+  // body is then empty).
   using Handler = std::function<void(Request&, bool too_large, Response&)>;
 
   // Throws when the TLS certificate or key cannot be loaded.
-  Listener(const ListenerLimits& limits, const TlsFiles* tls, BodyLimit body_limit, AtOnce at_once,
+  Listener(const ListenerLimits& limits, const TlsFiles* tls, BodyLimit body_limit, LaneOf lane_of,
            Handler handler);
   ~Listener();
   Listener(const Listener&) = delete;

@@ -1,6 +1,6 @@
-// Requests run on the event loop's threads: requests that hold every running thread leave the
-// loop to a spare thread, so others are still read and answered, and no more requests are at
-// work at once than there are places.
+// Requests that may touch the database run on the places' threads, never on an event loop's:
+// requests held at work leave their loop's other connections read, timed and answered, and no
+// more requests are at work at once than there are places.
 #include "http/listener.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -25,18 +26,31 @@ namespace {
 // answer at once; it counts how many requests were at work at the same time.
 class GatedListener {
  public:
-  GatedListener(int io_threads, int workers) {
+  GatedListener(int io_threads, int workers,
+                std::chrono::milliseconds head = std::chrono::seconds(10)) {
     ListenerLimits limits;
     limits.io_threads = io_threads;
     limits.workers = workers;
+    limits.head = head;
     listener_ = std::make_unique<Listener>(
         limits, nullptr,
         [](const Request& request) {
           if (request.path == "/boom") throw std::runtime_error("a callback that throws");
           return std::size_t{0};
         },
-        [](const Request& request) { return request.path == "/probe"; },
+        [](const Request& request) {
+          if (request.path == "/probe") return Lane::loop;
+          return request.path == "/apart" ? Lane::apart : Lane::place;
+        },
         [this](Request& request, bool, Response& response) {
+          {
+            std::lock_guard lock(threads_mutex_);
+            (request.path == "/probe" ? loop_threads_ : place_threads_)
+                .insert(std::this_thread::get_id());
+          }
+          if (request.path == "/probe" || request.path == "/apart") {
+            return void(response.body = request.path);
+          }
           const int now = ++at_work_;
           int seen = most_at_work_.load();
           while (now > seen && !most_at_work_.compare_exchange_weak(seen, now)) {
@@ -62,6 +76,18 @@ class GatedListener {
 
   int port() const { return port_; }
   int most_at_work() const { return most_at_work_.load(); }
+  // Whether a request that takes a place ever ran on a thread that answered one at once (an
+  // event loop's).
+  bool places_ran_on_a_loop() {
+    std::lock_guard lock(threads_mutex_);
+    return std::any_of(place_threads_.begin(), place_threads_.end(),
+                       [&](std::thread::id id) { return loop_threads_.contains(id); });
+  }
+  // Whether the gate is still shut.
+  bool shut() {
+    std::lock_guard lock(mutex_);
+    return !open_;
+  }
   std::function<void()> watchdog(std::chrono::milliseconds period, std::function<void()> ping) {
     return listener_->watchdog(period, std::move(ping));
   }
@@ -84,6 +110,9 @@ class GatedListener {
   std::thread thread_;
   std::atomic<int> at_work_{0};
   std::atomic<int> most_at_work_{0};
+  std::mutex threads_mutex_;
+  std::set<std::thread::id> loop_threads_;   // threads that answered requests at once
+  std::set<std::thread::id> place_threads_;  // threads that answered requests in a place
   std::mutex mutex_;
   std::condition_variable changed_;
   int waiting_ = 0;
@@ -104,18 +133,36 @@ std::string answer_body(int fd) {
   return end == std::string::npos ? std::string() : answer.substr(end + 4);
 }
 
-TEST(Listener, RequestsHoldingEveryLoopThreadLeaveOthersServed) {
-  // One loop thread, three places: two held requests, and a third request still comes through.
-  GatedListener server(1, 3);
+TEST(Listener, RequestsAtWorkNeverHoldTheLoop) {
+  // One loop thread, three places, a head deadline of 300 ms. Two requests held at work: the
+  // loop still keeps another connection's deadline (408 to a head never finished), reads and
+  // answers a probe, and hands a third request to the free place, all while the two are held.
+  GatedListener server(1, 3, std::chrono::milliseconds(300));
   const int slow_a = send_get(server.port(), "/slow");
   const int slow_b = send_get(server.port(), "/slow");
   ASSERT_TRUE(server.slow_waiting(2));
+  const int partial = testing::raw_connection(server.port());
+  const std::string head = "GET /fast HTTP/1.1\r\nHo";
+  ::send(partial, head.data(), head.size(), MSG_NOSIGNAL);
+  EXPECT_TRUE(testing::read_answer(partial).starts_with("HTTP/1.1 408 ")) << "deadline kept";
+  const int probe = send_get(server.port(), "/probe");
+  EXPECT_EQ(answer_body(probe), "/probe");
   const int fast = send_get(server.port(), "/fast");
   EXPECT_EQ(answer_body(fast), "/fast");
+  EXPECT_TRUE(server.shut()) << "all of it while the two were held";
   server.open();
   EXPECT_EQ(answer_body(slow_a), "/slow");
   EXPECT_EQ(answer_body(slow_b), "/slow");
-  for (const int fd : {slow_a, slow_b, fast}) ::close(fd);
+  // Requests one after another on a quiet loop, too, are each answered off the loop.
+  for (int i = 0; i < 5; ++i) {
+    for (const char* path : {"/probe", "/fast"}) {
+      const int fd = send_get(server.port(), path);
+      EXPECT_EQ(answer_body(fd), path);
+      ::close(fd);
+    }
+  }
+  EXPECT_FALSE(server.places_ran_on_a_loop());
+  for (const int fd : {slow_a, slow_b, partial, probe, fast}) ::close(fd);
 }
 
 TEST(Listener, RequestsBeyondThePlacesWaitAndAreAllAnswered) {
@@ -135,19 +182,26 @@ TEST(Listener, RequestsBeyondThePlacesWaitAndAreAllAnswered) {
   }
 }
 
-TEST(Listener, RequestsAnsweredAtOnceNeedNoPlace) {
-  // Both places held: a request that waits for a place stays unanswered until one frees up,
-  // while one answered at once on the loop comes through.
+TEST(Listener, RequestsAnsweredAtOnceOrApartNeedNoPlace) {
+  // Both places held: a request that waits for a place waits for one to free up, while one
+  // answered at once on the loop and one answered apart (the readiness probe's lane) come
+  // through meanwhile.
   GatedListener server(1, 2);
   const int slow_a = send_get(server.port(), "/slow");
   const int slow_b = send_get(server.port(), "/slow");
   ASSERT_TRUE(server.slow_waiting(2));
+  const int waits = send_get(server.port(), "/fast");
   const int probe = send_get(server.port(), "/probe");
   EXPECT_EQ(answer_body(probe), "/probe");
+  const int apart = send_get(server.port(), "/apart");
+  EXPECT_EQ(answer_body(apart), "/apart");
+  EXPECT_TRUE(server.shut()) << "both while every place was held";
   server.open();
   EXPECT_EQ(answer_body(slow_a), "/slow");
   EXPECT_EQ(answer_body(slow_b), "/slow");
-  for (const int fd : {slow_a, slow_b, probe}) ::close(fd);
+  EXPECT_EQ(answer_body(waits), "/fast");
+  EXPECT_FALSE(server.places_ran_on_a_loop());
+  for (const int fd : {slow_a, slow_b, waits, probe, apart}) ::close(fd);
 }
 
 TEST(Listener, AnExceptionOutOfAConnectionsHandlerEndsThatConnectionOnly) {
@@ -169,8 +223,8 @@ TEST(Listener, StuckRequestsStopTheWatchdogsPings) {
     return pings.load() - before;
   };
   EXPECT_GT(pings_within(std::chrono::milliseconds(300)), 3) << "idle, it pings";
-  // Both places held by requests that make no progress: the loop still turns (a spare thread
-  // runs it), yet the pings stop.
+  // Both places held by requests that make no progress: the loop still turns, yet the pings
+  // stop.
   const int slow_a = send_get(server.port(), "/slow");
   const int slow_b = send_get(server.port(), "/slow");
   ASSERT_TRUE(server.slow_waiting(2));

@@ -1,13 +1,15 @@
-// The places for requests at work: a request read whole takes one if fewer than `workers` are
-// taken (each holds a database connection while it works) and is answered at once on its loop's
-// thread, else it waits in line, first come first served, for the next place that frees up. A
-// request given a place from the line is answered on one of the places' own threads, so requests
-// that wait never pile onto the event loops' threads.
+// The places for requests at work: a request that may touch the database goes into a line, first
+// come first served, and each of `workers` threads (as many as database connections, so each
+// request at work holds one) takes the next from it as soon as it is free. A request is answered
+// on that thread, never on an event loop's, and only its answer goes back to its loop to be
+// written: a slow request holds its place's thread, not the loop's other connections.
+//
+// A request put in line wakes the thread that went idle last, and only when no thread is awake
+// to take it: a thread that finishes a request takes the next one waiting without sleeping, and
+// the threads in use stay few and warm instead of each request waking another one.
 #pragma once
 
-#include <atomic>
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -26,29 +28,29 @@ class Places {
   Places(const Places&) = delete;
   Places& operator=(const Places&) = delete;
 
-  // Takes a place for `session`: true, or false once it waits in line for one.
-  bool take(const std::shared_ptr<SessionBase>& session);
-  void leave();
-  // Requests at work now.
-  int at_work() const { return at_work_.load(); }
+  // Has `session`'s request answered in a place: at once when a place is free, else once one
+  // frees up.
+  void take(const std::shared_ptr<SessionBase>& session);
   // Drops the requests still in line (they never began): at the end of a stop.
   void clear();
-  // The places' own threads, as the watchdog sees them.
-  const LoopGauge& gauge() const { return gauge_; }
+  // The requests being answered, as the watchdog and the drain see them.
+  const WorkGauge& gauge() const { return gauge_; }
 
  private:
-  bool enter();
-  void hand_on();
+  // A place's thread, and how it is woken when it sleeps.
+  struct Worker {
+    std::condition_variable wake;
+    bool woken = false;  // under mutex_
+  };
+  void work(Worker& me);
 
-  const int workers_;
-  std::atomic<int> at_work_{0};         // places taken
-  std::atomic<std::size_t> queued_{0};  // requests in line
   std::mutex mutex_;
-  std::deque<std::shared_ptr<SessionBase>> waiting_;
-  LoopGauge gauge_;
-  boost::asio::io_context pool_;  // runs requests given a place from the line
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard_{
-      pool_.get_executor()};
+  std::deque<std::shared_ptr<SessionBase>> waiting_;  // under mutex_
+  std::vector<Worker*> idle_;                         // under mutex_: the last to sleep last
+  std::size_t busy_ = 0;                              // under mutex_: threads answering
+  bool ending_ = false;                               // under mutex_
+  WorkGauge gauge_;
+  std::vector<std::unique_ptr<Worker>> workers_;
   std::vector<std::thread> threads_;
 };
 

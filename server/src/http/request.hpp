@@ -31,6 +31,11 @@ using FormParts = std::multimap<std::string, FormPart>;
 // The most parts a multipart form may have; a form with more is refused as too large.
 inline constexpr std::size_t kMaxFormParts = 64;
 
+// Where a request read whole is answered: on its event loop at once (it asks nothing of the
+// database), apart from the loop without waiting for a place (it has a database connection and
+// a short time-out of its own), or in a place among the requests at work.
+enum class Lane { loop, apart, place };
+
 struct Request {
   std::string method;  // as sent: "GET", "POST", …
   std::string path;    // percent-decoded path, without the query

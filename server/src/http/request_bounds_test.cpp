@@ -123,8 +123,10 @@ TEST(RequestBounds, BodiesHeldHalfSentStayWithinTheBudget) {
   // 500 connections each holding a partial 8 MiB body: past the budget, bodies are refused.
   std::vector<std::unique_ptr<Wire>> held;
   for (int i = 0; i < 500; ++i) held.push_back(held_body(server.port(), 8 * kMiB, kMiB));
+  // Besides the held bodies, each connection keeps its own state and read buffer (tens of KiB),
+  // and the threads their allocators' arenas.
   const std::size_t resident = testing::resident_bytes();
-  EXPECT_LT(resident - before, kBudget + 32 * kMiB);
+  EXPECT_LT(resident - before, kBudget + held.size() * 64 * 1024 + 16 * kMiB);
 
   Wire scrape(server.port(), false);
   scrape.send("GET /metrics HTTP/1.1\r\nHost: x\r\nConnection: close\r\nAuthorization: Bearer " +

@@ -163,10 +163,13 @@ Server::Server(const Settings& settings, const Registry& registry, db::Pool& poo
         return static_cast<std::size_t>(limit);
       },
       [](const Request& req) {
-        // Probes and preflights ask nothing of the database: they never wait for a place.
+        // Probes and preflights ask nothing of the database: answered on the loop. The
+        // readiness probe asks it on a connection of its own with a short time-out: it never
+        // waits for a place behind the requests at work.
         const bool get = req.method == "GET" || req.method == "HEAD";
-        return req.method == "OPTIONS" ||
-               (get && (req.path == "/healthz" || req.path == "/metrics"));
+        if (req.method == "OPTIONS" || (get && (req.path == "/healthz" || req.path == "/metrics")))
+          return Lane::loop;
+        return get && req.path == "/readyz" ? Lane::apart : Lane::place;
       },
       [this](Request& req, bool too_large, Response& res) { answer(req, too_large, res); });
   // Past the drain time, the database is told to cancel the statements of requests still at

@@ -1,7 +1,9 @@
 // One client connection from its first byte to its close: the TLS handshake, each request read
-// within its bounds and deadlines, answered (at once, or in a place among the requests at work)
-// and written, then the next request or the close. A session runs on its event loop's strand and
-// keeps one deadline, watched by one timer. It works on any Boost.Asio stream: a TCP socket, a
+// within its bounds and deadlines, answered (at once on the loop when it asks nothing of the
+// database, else in a place among the requests at work, on a thread of the places') and written,
+// then the next request or the close. A session's handlers run on its event loop's one thread,
+// except the answer in a place, which touches only the request; it keeps one deadline, watched by
+// one timer. It works on any Boost.Asio stream: a TCP socket, a
 // TLS stream over one, or an in-memory stream (the fuzz target's).
 #pragma once
 
@@ -25,6 +27,7 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -38,24 +41,23 @@
 
 namespace lanxi::http {
 
-// What an event loop's sessions report for the watcher that lends it spare threads.
-struct LoopGauge {
-  std::atomic<int> held{0};                // threads held by requests
-  std::atomic<std::uint64_t> answered{0};  // requests answered on it, ever
+// The requests at work, as the watchdog and the drain see them.
+struct WorkGauge {
+  std::atomic<int> held{0};                // requests being answered now
+  std::atomic<std::uint64_t> answered{0};  // requests answered, ever
 };
 
 // A session as the server's other parts hold it.
 class SessionBase {
  public:
   virtual ~SessionBase() = default;
-  // Asks the session, on its own strand, to close: at once (`now`), or once it is idle or has
+  // Asks the session, on its loop, to close: at once (`now`), or once it is idle or has
   // written the answer it is working on.
   virtual void shut(bool now) = 0;
-  // Answers the request it has read, in a place at work already taken for it, on a thread of
-  // `pool` (the session's loop goes on meanwhile, and does not end before the answer is
-  // written), then writes the answer on its own strand. `gauge` counts the thread as held while
-  // it answers.
-  virtual void work_in_place(LoopGauge& gauge, boost::asio::io_context& pool) = 0;
+  // Answers the request it has read, on the calling thread (a place's: the session's loop goes
+  // on meanwhile, and does not end before the answer is written), then writes the answer on its
+  // loop.
+  virtual void answer_in_place() = 0;
 };
 
 // What a session needs of the server it belongs to.
@@ -66,17 +68,16 @@ class SessionHost {
   virtual ByteBudget& budget() = 0;
   // How many bytes of the request's body to keep, decided from its head; 0: read past it.
   virtual std::size_t body_limit(const Request& request) = 0;
-  // Whether the request is answered at once on the loop, without a place at work.
-  virtual bool at_once(const Request& request) = 0;
+  // Where the request is answered.
+  virtual Lane lane(const Request& request) = 0;
   // Answers a request read whole. May throw: the session answers 500 and closes.
   virtual void answer(Request& request, bool too_large, Response& response) = 0;
   // Counts a connection under the client address a trusted proxy named for it; false when that
   // address is past its cap (the connection is then closed).
   virtual bool admit_client(const std::string& address) = 0;
-  // Takes a place at work for `session`: true, or false once it waits in line for one (it is
-  // then given one by its work_in_place()).
-  virtual bool take_place(const std::shared_ptr<SessionBase>& session) = 0;
-  virtual void leave_place() = 0;
+  // Has the request `session` has read answered (by its answer_in_place()) in its lane (apart or
+  // a place), at once or once a thread of that lane frees up.
+  virtual void take_place(const std::shared_ptr<SessionBase>& session, Lane lane) = 0;
   // The connection no longer counts under `counted` (it lingers, only waiting for its close).
   virtual void uncount(const std::string& counted) = 0;
   // The session is gone (called from its destructor); `counted` is the address its connection
@@ -98,10 +99,9 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   // `counted`: whether the connection already counts under the peer's address (a trusted
   // proxy's does not, until it names its client).
   template <class... Args>
-  Session(SessionHost& host, LoopGauge& gauge, std::string peer, bool counted, Args&&... stream)
+  Session(SessionHost& host, std::string peer, bool counted, Args&&... stream)
       : host_(host),
         limits_(host.limits()),
-        gauge_(gauge),
         peer_(std::move(peer)),
         address_(peer_),
         counted_(counted ? peer_ : std::string()),
@@ -111,12 +111,10 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   ~Session() override { host_.ended(this, counted_); }
 
   void start() {
-    if constexpr (kPlain || kTls) {
-      if (!limits_.trusted.empty() && limits_.trusted.trusts(peer_)) {
-        trusted_ = true;
-        arm(limits_.head);
-        return read_proxy();
-      }
+    if (!limits_.trusted.empty() && limits_.trusted.trusts(peer_)) {
+      trusted_ = true;
+      arm(limits_.head);
+      return read_proxy();
     }
     handshake();
   }
@@ -128,15 +126,15 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     });
   }
 
-  void work_in_place(LoopGauge& gauge, boost::asio::io_context& pool) override {
-    boost::asio::post(pool, [self = this->shared_from_this(), &gauge,
-                             keep = boost::asio::make_work_guard(stream_.get_executor())] {
-      Response response = self->respond(gauge);
-      self->host_.leave_place();
-      boost::asio::post(
-          self->stream_.get_executor(),
-          [self, response = std::move(response)]() mutable { self->write(std::move(response)); });
-    });
+  void answer_in_place() override {
+    Response response = respond();
+    // The guard goes with the write, and nothing of the session is touched after the post: the
+    // loop may be at this session's next request by then.
+    auto keep = std::move(*keep_);
+    keep_.reset();
+    boost::asio::post(stream_.get_executor(),
+                      [self = this->shared_from_this(), response = std::move(response),
+                       keep = std::move(keep)]() mutable { self->write(std::move(response)); });
   }
 
  private:
@@ -399,21 +397,17 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
     reader_.end();
     if (buffer_.size() == 0) buffer_.shrink_to_fit();  // an idle session keeps no buffer
     // The operator's probes and preflights touch no database: answered at once, on the loop.
-    if (host_.at_once(request_)) return answer(false);
-    if (host_.take_place(this->shared_from_this())) answer(true);
+    // Anything else may wait for the database, and leaves the loop.
+    const Lane lane = host_.lane(request_);
+    if (lane == Lane::loop) return write(respond());
+    keep_.emplace(stream_.get_executor());
+    host_.take_place(this->shared_from_this(), lane);
   }
 
-  // Answers the request read on this thread; `in_place`: in a place at work, given up once
-  // answered.
-  void answer(bool in_place) {
-    Response response = respond(gauge_);
-    if (in_place) host_.leave_place();
-    write(std::move(response));
-  }
-
-  Response respond(LoopGauge& gauge) {
+  // Answers the request read whole. On a place's thread it touches only the request and what it
+  // holds: the loop meanwhile touches nothing of them (the session reads nothing while working).
+  Response respond() {
     Response response;
-    gauge.held.fetch_add(1);
     try {
       host_.answer(request_, too_large_, response);
     } catch (const std::exception& e) {
@@ -423,8 +417,6 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
       std::cerr << "lanxi-order-server: " << request_.path << ": unknown exception" << std::endl;
       response = Response{500, {}, {}, true};
     }
-    gauge.answered.fetch_add(1);
-    gauge.held.fetch_sub(1);
     // The body is no longer held: its bytes go back to the budget.
     std::string().swap(request_.body);
     request_.files.clear();
@@ -502,7 +494,6 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
 
   SessionHost& host_;
   const ListenerLimits& limits_;
-  LoopGauge& gauge_;
   const std::string peer_;  // the address the connection came from
   std::string address_;     // the client's: the peer's, or what a trusted proxy's header named
   std::string counted_;     // the address the connection counts under; empty: none
@@ -528,6 +519,8 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
   Clock::time_point last_read_;
   std::size_t body_bytes_ = 0;
   std::string out_;
+  // While the request is in a place: the loop does not end before its answer is written.
+  std::optional<boost::asio::executor_work_guard<boost::asio::any_io_executor>> keep_;
 };
 
 }  // namespace lanxi::http

@@ -2,12 +2,15 @@
 // /metrics for Prometheus (read by Prometheus' own Python parser and checked by promtool), the
 // request id and the request's log line.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -285,6 +288,46 @@ TEST(Operations, ReadinessNeedsTheNewestMigration) {
   server.db().execute("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)",
                       {newest, row->str("name"), row->str("applied_at")});
   EXPECT_EQ(http.Get("/readyz")->status, 200);
+}
+
+TEST(Operations, ProbesNeverWaitForAPlace) {
+  // One database connection, so one place, held by a request until the test lets it go: the
+  // balancer's and the monitoring's probes are answered meanwhile.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false, open = false;
+  TestServer server([](Settings& s) { s.db_connections = 1; },
+                    [&](http::Registry& r) {
+                      r.module("测试").get("test/hold", http::Access::open(), [&](http::Context&) {
+                        std::unique_lock lock(mutex);
+                        held = true;
+                        changed.notify_all();
+                        changed.wait(lock, [&] { return open; });
+                        return http::ok();
+                      });
+                    });
+  const int fd = raw_connection(server.port());
+  const std::string request = "GET /api/v1/test/hold HTTP/1.1\r\nHost: x\r\n\r\n";
+  ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return held; }));
+  }
+  httplib::Client http("127.0.0.1", server.port());
+  http.set_read_timeout(5);
+  const auto ready = http.Get("/readyz");
+  const auto health = http.Get("/healthz");
+  {
+    std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(ready->status, 200);
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->status, 200);
+  EXPECT_NE(read_answer(fd).find("\"code\":0"), std::string::npos);
+  ::close(fd);
 }
 
 // Stops the test's PostgreSQL cluster (server/test.sh's pg.sh) and starts it again at the end.
