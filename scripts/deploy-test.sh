@@ -3,7 +3,8 @@
 # build/ (or BUILD_DIR): both Debian packages made and checked, the server package installed
 # and first started as the guide says (scripts/first-start-test.sh), then the packaged server run
 # with the packaged settings file over HTTPS with a certificate from a throwaway authority,
-# backed up while serving and restored into a fresh data folder with the guide's commands.
+# backed up while serving (an order attachment with it) and restored into a fresh data folder with
+# the guide's commands.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${BUILD_DIR:-$root/build}" && pwd)
@@ -77,7 +78,31 @@ done
 [ "$(curl -sS -o /dev/null -w '%{http_code}' --cacert "$work/ca.crt" "https://localhost:$port/metrics")" = 404 ] ||
   { echo "/metrics is open without a token" >&2; exit 1; }
 
-echo "-- deploy: backup while serving, restore into a fresh data folder"
+# sign_in DB: the administrator's token, the captcha's answer read from the server's database DB.
+sign_in() {
+  python3 - "$1" "https://localhost:$port/api/v1" "$work/ca.crt" <<'PY'
+import json, sqlite3, ssl, sys, urllib.request
+db, base, authority = sys.argv[1:4]
+context = ssl.create_default_context(cafile=authority)
+def call(path, body=None):
+    request = urllib.request.Request(base + path, headers={"Content-Type": "application/json"},
+                                     data=None if body is None else json.dumps(body).encode())
+    return json.load(urllib.request.urlopen(request, context=context, timeout=10))
+key = call("/pub/captcha/get")["data"]["key"]
+code = sqlite3.connect(db).execute(
+    "SELECT code FROM sys_captcha WHERE captcha_key = ?", (key,)).fetchone()[0]
+print(call("/system/login", {"username": "admin", "password": "Lanxi-Deploy-2026",
+                             "verifyCode": code, "verifyKey": key})["data"]["token"])
+PY
+}
+attachment_url="https://localhost:$port/api/v1/order/okglass/attachment"
+
+echo "-- deploy: backup while serving, with an attachment, restore into a fresh data folder"
+printf '%%PDF-1.4\ntrailer << >>\n%%%%EOF\n' >"$work/rx.pdf"
+token=$(sign_in "$work/state/lanxi-order-server.db")
+attachment=$(curl -fsS --max-time 10 --cacert "$work/ca.crt" -H "Authorization: Bearer $token" \
+  -F "file=@$work/rx.pdf;filename=rx.pdf" -F kind=refraction "$attachment_url" |
+  python3 -c 'import json,sys; a=json.load(sys.stdin); assert a["code"] == 0, a; print(a["data"]["id"])')
 "$server" --config "$work/config.json" backup --to "$work/state/backup.db"
 stop
 "$server" --data-dir "$work/restored" restore --from "$work/state/backup.db"
@@ -92,5 +117,9 @@ assert live == restored and "admin" in restored, (live, restored)
 PY
 start --data-dir "$work/restored"
 [ "$(answers "$url" --cacert "$work/ca.crt")" = 0 ] || { echo "restored server does not answer" >&2; exit 1; }
+token=$(sign_in "$work/restored/lanxi-order-server.db")
+curl -fsS --max-time 10 --cacert "$work/ca.crt" -H "Authorization: Bearer $token" \
+  -o "$work/restored-rx.pdf" "$attachment_url?id=$attachment"
+cmp "$work/rx.pdf" "$work/restored-rx.pdf" || { echo "the restored attachment differs" >&2; exit 1; }
 stop
 echo "-- deploy: all passed"

@@ -6,7 +6,8 @@
 # Checks the state folder the package makes, runs the guide's first-start commands line by
 # line, starts the service as its unit does, signs in with the password the seed printed,
 # finds no demonstration data and the sign-in time in the packaged zone, gets a new password
-# with reset-password, and runs the daily backup's service (its copies kept, upload/ included).
+# with reset-password, and runs the daily backup's service (its copies kept, upload/ and the
+# order attachments included).
 # There is no systemd inside a chroot: a unit's start is replaced by its ExecStart run with the
 # unit's user, group, working folder, environment and umask (unit_run). Run as root; the first
 # run needs the Debian mirror for debootstrap, the rest runs in network and mount namespaces of
@@ -20,7 +21,11 @@ work=$(mktemp -d)
 root="$work/root"
 pid=
 cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+  # $pid is the subshell of the background unit_run; the service is its child.
+  if [ -n "$pid" ]; then
+    pkill -P "$pid" 2>/dev/null || true
+    kill "$pid" 2>/dev/null || true
+  fi
   umount "$root/proc" "$root/dev" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -196,9 +201,12 @@ new_password=$(sed -n 's/^account admin password //p' "$work/reset.out")
   fail "reset-password printed no new password: $(cat "$work/reset.out")"
 [ -z "$(sign_in admin "$admin_password")" ] || fail "the old password still signs in"
 [ -n "$(sign_in admin "$new_password")" ] || fail "the new password does not sign in"
-echo "-- first start: the daily backup timer's service, keeping two copies, upload/ included"
+echo "-- first start: the daily backup timer's service, keeping two copies, upload/ and attachments included"
 in_root install -d -o lanxi-order-server -g lanxi-order-server /var/lib/lanxi-order-server/upload/avatar
 printf 'avatar' >"$root/var/lib/lanxi-order-server/upload/avatar/a.png"
+map=attachments/5e/5e0f2a61c4d94b7e8a13f6d2c0b9e471
+in_root install -d -o lanxi-order-server -g lanxi-order-server "/var/lib/lanxi-order-server/${map%/*}"
+printf 'map' >"$root/var/lib/lanxi-order-server/$map"
 for _ in 1 2 3; do
   unit_run lanxi-order-server-backup.service LANXI_BACKUP_KEEP=2 >>"$work/backup.log" 2>&1 || {
     cat "$work/backup.log" >&2
@@ -210,6 +218,7 @@ mapfile -t copies < <(find "$backups" -mindepth 1 -maxdepth 1 | sort)
 [ "${#copies[@]}" -eq 2 ] || fail "backups/ holds ${#copies[@]} entries, not the 2 kept: ${copies[*]}"
 newest=${copies[1]}
 [ "$(cat "$newest/upload/avatar/a.png")" = avatar ] || fail "the backup lacks upload/"
+[ "$(cat "$newest/lanxi-order-server.db.$map")" = map ] || fail "the backup lacks the attachments"
 python3 - "$newest/lanxi-order-server.db" <<'PY' || fail "the backup's database has no admin"
 import sqlite3, sys
 assert sqlite3.connect(sys.argv[1]).execute(

@@ -10,7 +10,8 @@ export function contentSecurityPolicy(apiOrigin: string): string {
     "default-src 'self'",
     "script-src 'self'",
     "style-src 'self'",
-    `img-src 'self' data: ${apiOrigin}`,
+    // Attachment thumbnails and the image viewer show the files read through the API as blob: URLs.
+    `img-src 'self' data: blob: ${apiOrigin}`,
     "font-src 'self'",
     `connect-src ${apiOrigin}`,
     // Menu entries shown embedded load their web address in a frame.

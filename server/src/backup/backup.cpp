@@ -7,6 +7,8 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "backup/attachment_files.hpp"
+
 namespace lanxi::backup {
 
 namespace {
@@ -136,25 +138,36 @@ void restore_sqlite(const std::string& source, const std::string& database_url) 
 }
 
 int run_backup(const std::string& database_url, const std::string& target, std::ostream& out,
-               std::ostream& err) {
+               std::ostream& err, const std::string& attachments) {
   if (is_postgresql(database_url)) {
     err << "a PostgreSQL database is backed up with pg_dump, e.g.\n"
            "  pg_dump --format=custom --file=FILE 'postgresql://…'\n"
            "(see the operator's guide in server/README.md)\n";
     return 2;
   }
+  const std::filesystem::path files = attachments_of(target);
   try {
+    if (!attachments.empty() && std::filesystem::exists(files)) {
+      throw std::runtime_error(files.string() + " exists already; choose a new file name");
+    }
+    // The files before and after the snapshot: a file is written before its row commits, so
+    // every row of the snapshot finds its file in one of the two passes.
+    if (!attachments.empty()) copy_attachments(attachments, files);
     backup_sqlite(database_url, target);
+    if (!attachments.empty()) copy_attachments(attachments, files);
   } catch (const std::exception& e) {
+    if (!std::filesystem::exists(target)) std::filesystem::remove_all(files);
     err << "backup failed: " << e.what() << '\n';
     return 1;
   }
-  out << "backup written to " << target << '\n';
+  out << "backup written to " << target;
+  if (std::filesystem::exists(files)) out << ", attachments to " << files.string();
+  out << '\n';
   return 0;
 }
 
 int run_restore(const std::string& source, const std::string& database_url, std::ostream& out,
-                std::ostream& err) {
+                std::ostream& err, const std::string& attachments) {
   if (is_postgresql(database_url)) {
     err << "a PostgreSQL database is restored with pg_restore into an empty database, e.g.\n"
            "  pg_restore --no-owner --dbname='postgresql://…' FILE\n"
@@ -163,6 +176,7 @@ int run_restore(const std::string& source, const std::string& database_url, std:
   }
   try {
     restore_sqlite(source, database_url);
+    if (!attachments.empty()) copy_attachments(attachments_of(source), attachments);
   } catch (const std::exception& e) {
     err << "restore failed: " << e.what() << '\n';
     return 1;

@@ -21,9 +21,11 @@ void restore_sqlite(const std::string& source, const std::string& database_url);
 
 // The `backup --to FILE` and `restore --from FILE` commands: the exit status, with what was
 // done on `out` and a refusal on `err`.
+// `attachments` is the data folder's attachments/: a backup copies its files beside the backup
+// file (backup/attachment_files.hpp), a restore copies them back from there.
 int run_backup(const std::string& database_url, const std::string& target, std::ostream& out,
-               std::ostream& err);
+               std::ostream& err, const std::string& attachments = "");
 int run_restore(const std::string& source, const std::string& database_url, std::ostream& out,
-                std::ostream& err);
+                std::ostream& err, const std::string& attachments = "");
 
 }  // namespace lanxi::backup

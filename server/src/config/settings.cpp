@@ -96,6 +96,10 @@ const std::map<std::string, Setter>& setters() {
     number("email_code_interval_seconds", &Settings::email_code_interval_seconds);
     number("upload_max_bytes", &Settings::upload_max_bytes);
     number("body_max_bytes", &Settings::body_max_bytes);
+    number("attachment_max_bytes", &Settings::attachment_max_bytes);
+    number("attachments_per_order", &Settings::attachments_per_order);
+    number("attachment_max_pixels", &Settings::attachment_max_pixels);
+    number("attachment_store_quota_bytes", &Settings::attachment_store_quota_bytes);
     t["io_threads"] = [](Settings& s, const std::string& v) {
       s.io_threads = static_cast<int>(std::clamp<std::int64_t>(parse_int("io_threads", v), 0, 64));
     };
@@ -238,6 +242,14 @@ void validate(const Settings& s) {
         {"stop_drain_seconds", s.stop_drain_seconds}}) {
     if (value < 1) throw std::invalid_argument(std::string(key) + " must be at least 1");
   }
+  // A body over 64 KiB may hold all of the budget but an eighth: the largest body a route takes
+  // must fit in that, or every such request would be refused for want of room.
+  const auto budget = static_cast<std::int64_t>(s.body_budget());
+  if (std::max(s.body_max_bytes, s.upload_body_max_bytes()) > budget - budget / 8) {
+    throw std::invalid_argument(
+        "body_buffer_bytes leaves no room for the largest request body (body_max_bytes, or "
+        "attachment_max_bytes and 64 KiB of form)");
+  }
 }
 
 std::string Settings::host() const {
@@ -271,6 +283,8 @@ int Settings::event_threads() const {
   if (io_threads > 0) return io_threads;
   return static_cast<int>(std::clamp(processor_count(), 1U, 4U));
 }
+
+std::int64_t Settings::upload_body_max_bytes() const { return attachment_max_bytes + 64 * 1024; }
 
 std::size_t Settings::body_budget() const {
   if (body_buffer_bytes > 0) return static_cast<std::size_t>(body_buffer_bytes);

@@ -47,6 +47,12 @@ struct Settings {
   std::int64_t upload_max_bytes = 2 * 1024 * 1024;
   std::int64_t body_max_bytes = 8 * 1024 * 1024;
 
+  // Order attachments.
+  std::int64_t attachment_max_bytes = 10 * 1024 * 1024;  // one file
+  std::int64_t attachments_per_order = 8;
+  std::int64_t attachment_max_pixels = 40'000'000;  // an image's width × height
+  std::int64_t attachment_store_quota_bytes = std::int64_t{2} * 1024 * 1024 * 1024;  // per store
+
   // Connections: deadlines of each phase and caps on how many may be open.
   std::int64_t head_timeout_seconds = 10;  // the whole request head, from its first byte
   std::int64_t body_min_bytes_per_second = 16 * 1024;  // average, after the grace
@@ -75,6 +81,9 @@ struct Settings {
   // The request body bytes the server holds at once: `body_buffer_bytes`, or an eighth of the
   // memory and at most 256 MiB.
   std::size_t body_budget() const;
+  // The body limit of an attachment upload: the file and the form around it (its other fields
+  // and boundaries).
+  std::int64_t upload_body_max_bytes() const;
   bool loopback() const;
 };
 

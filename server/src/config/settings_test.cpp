@@ -132,6 +132,34 @@ TEST(Settings, AMetricsTokenIsNoneOrLongEnoughToGuardTheMetrics) {
   }
 }
 
+TEST(Settings, TheBodyBudgetHoldsTheLargestBodyARouteTakes) {
+  constexpr std::int64_t kMiB = 1024 * 1024;
+  struct Case {
+    std::int64_t budget;
+    std::int64_t body_max;
+    std::int64_t attachment_max;
+    bool ok;
+  };
+  // A large body may hold seven eighths of the budget; an upload brings 64 KiB of form.
+  for (const Case& c : std::vector<Case>{{0, 8 * kMiB, 10 * kMiB, true},
+                                         {16 * kMiB, 8 * kMiB, 10 * kMiB, true},
+                                         {11 * kMiB, 8 * kMiB, 10 * kMiB, false},
+                                         {8 * kMiB, 7 * kMiB, 6 * kMiB, true},
+                                         {8 * kMiB, 7 * kMiB + 1, 6 * kMiB, false},
+                                         {8 * kMiB, 6 * kMiB, 7 * kMiB - 64 * 1024 + 1, false}}) {
+    Settings s;
+    s.body_buffer_bytes = c.budget;
+    s.body_max_bytes = c.body_max;
+    s.attachment_max_bytes = c.attachment_max;
+    if (c.ok) {
+      EXPECT_NO_THROW(validate(s)) << c.budget << " " << c.body_max << " " << c.attachment_max;
+    } else {
+      EXPECT_THROW(validate(s), std::invalid_argument)
+          << c.budget << " " << c.body_max << " " << c.attachment_max;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lanxi
 

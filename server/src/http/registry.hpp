@@ -33,6 +33,9 @@ struct Route {
   std::string module;  // module title, written to the operation log
   Access access;
   Handler handler;
+  // Its body may carry a file of up to `attachment_max_bytes` (beside the form's other fields),
+  // so its body limit is that rather than `body_max_bytes`.
+  bool carries_file = false;
 };
 
 struct SeedContext {
@@ -74,6 +77,12 @@ class Registry {
     }
     Module& del(const std::string& path, Access a, Handler h) {
       return add(Method::del, path, std::move(h), std::move(a));
+    }
+    // A POST of a multipart form carrying a file (see Route::carries_file).
+    Module& upload(const std::string& path, Access a, Handler h) {
+      add(Method::post, path, std::move(h), std::move(a));
+      registry_.routes_.back().carries_file = true;
+      return *this;
     }
 
    private:

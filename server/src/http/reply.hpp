@@ -1,6 +1,7 @@
 // The response envelope every operation answers with: {code, message, data} on HTTP 200.
 #pragma once
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -19,11 +20,20 @@ inline constexpr int kForbidden = 403;        // signed in, but lacks the permis
 inline constexpr int kConflict = 409;         // the record changed since the client read it
 inline constexpr int kInternal = 500;         // unexpected fault; details go to the server log only
 
+// A file answered as itself instead of the envelope (an order's attachment).
+struct FileAnswer {
+  std::string bytes;
+  std::string type;      // its content type, decided by the server
+  std::string filename;  // the name the download suggests
+  bool show = false;     // shown in place (an image); otherwise a download
+};
+
 struct Reply {
   int code = kOk;
   std::string message;
   nlohmann::json data;
   std::string data_text;  // `data` already written as JSON text (a list page); used when set
+  std::shared_ptr<const FileAnswer> file;  // sent instead of the envelope when `code` is 0
 
   // The envelope as sent: {"code":…,"data":…,"message":…}, invalid UTF-8 replaced. Written
   // around `data` rather than through a copy of it in a new object (a page holds hundreds of
@@ -39,11 +49,17 @@ struct Reply {
 };
 
 inline Reply ok(nlohmann::json data = nullptr, std::string message = "操作成功") {
-  return Reply{kOk, std::move(message), std::move(data), {}};
+  return Reply{kOk, std::move(message), std::move(data), {}, {}};
+}
+
+inline Reply file(FileAnswer answer) {
+  Reply reply = ok();
+  reply.file = std::make_shared<const FileAnswer>(std::move(answer));
+  return reply;
 }
 
 inline Reply refuse(std::string message, int code = kRefused) {
-  return Reply{code, std::move(message), nullptr, {}};
+  return Reply{code, std::move(message), nullptr, {}, {}};
 }
 
 // A list page: {total, <key>: rows}.

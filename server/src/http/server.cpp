@@ -41,7 +41,46 @@ std::string bearer_token(const Request& req) {
   return {};
 }
 
+bool plain_name_character(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+// The file name of a Content-Disposition (RFC 6266): `filename` for clients that know only
+// ASCII, every other character there as "_", and `filename*`, the UTF-8 name percent-encoded.
+std::string disposition_name(std::string_view name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string ascii;
+  std::string encoded;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    // One "_" per character: continuation bytes (10xxxxxx) add none.
+    if ((byte & 0xC0) != 0x80) ascii += plain_name_character(name[i]) ? name[i] : '_';
+    if (plain_name_character(name[i])) {
+      encoded += name[i];
+    } else {
+      encoded += '%';
+      encoded += kHex[byte >> 4];
+      encoded += kHex[byte & 15];
+    }
+  }
+  return "filename=\"" + ascii + "\"; filename*=UTF-8''" + encoded;
+}
+
+void send_file(Response& res, const FileAnswer& file) {
+  res.status = 200;
+  res.body = file.bytes;
+  res.set_header("Content-Type", file.type);
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_header("Content-Disposition", std::string(file.show ? "inline" : "attachment") + "; " +
+                                            disposition_name(file.filename));
+  // Nothing the file holds runs as a page of this origin, even when opened directly.
+  res.set_header("Content-Security-Policy", "sandbox; default-src 'none'");
+  res.set_header("Cache-Control", "private, no-store");
+}
+
 void send(Response& res, const Reply& reply) {
+  if (reply.file && reply.code == kOk) return send_file(res, *reply.file);
   res.status = 200;
   res.body = reply.text();
   res.set_header("Content-Type", "application/json; charset=utf-8");
@@ -116,9 +155,12 @@ Server::Server(const Settings& settings, const Registry& registry, db::Pool& poo
       limits_of(settings), secure ? &tls : nullptr,
       [this](const Request& req) -> std::size_t {
         const Installed* installed = route_of(req);
-        return installed && installed->route->method != Method::get
-                   ? static_cast<std::size_t>(settings_.body_max_bytes)
-                   : 0;
+        if (!installed || installed->route->method == Method::get) return std::size_t{0};
+        std::int64_t limit = settings_.body_max_bytes;
+        if (installed->route->carries_file) {
+          limit = std::max(limit, settings_.upload_body_max_bytes());
+        }
+        return static_cast<std::size_t>(limit);
       },
       [](const Request& req) {
         // Probes and preflights ask nothing of the database: answered on the loop. The

@@ -24,6 +24,7 @@
 #include "ops/notify.hpp"
 #include "order/demo_orders.hpp"
 #include "order/order_command.hpp"
+#include "order/shared/attachment_sweep.hpp"
 #include "util/clock.hpp"
 #include "util/crypto.hpp"
 
@@ -99,10 +100,11 @@ int main(int argc, char** argv) {
         throw std::invalid_argument(command + " needs " +
                                     (command == "backup" ? "--to FILE" : "--from FILE"));
       }
+      const std::string attachments = settings.data_dir + "/attachments";
       return command == "backup" ? lanxi::backup::run_backup(settings.database_url(), backup_to,
-                                                             std::cout, std::cerr)
+                                                             std::cout, std::cerr, attachments)
                                  : lanxi::backup::run_restore(restore_from, settings.database_url(),
-                                                              std::cout, std::cerr);
+                                                              std::cout, std::cerr, attachments);
     }
     lanxi::util::crypto_init();
     curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -147,6 +149,8 @@ int main(int argc, char** argv) {
     if (const auto period = lanxi::ops::watchdog_interval(); period.count() > 0) {
       server.watchdog(period, lanxi::ops::notify_watchdog);
     }
+    // Expired draft uploads, deleted orders' attachments and files no row names.
+    lanxi::order::AttachmentSweeper sweeper(pool, settings);
     std::thread waiter([&] {
       int signal = 0;
       sigwait(&stop_signals, &signal);

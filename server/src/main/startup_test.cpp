@@ -137,11 +137,25 @@ TEST(Seed, RemovingDemonstrationDataLeavesAProductionDatabase) {
   testing::TestServer server;
   db::Connection& c = server.db();
   ASSERT_GT(orders(c), 0);
+  // An attachment of a demonstration order and a demonstration store's upload for a draft.
+  c.execute(
+      "INSERT INTO order_attachment (kind, order_key, dept_id, file_key, name, file_type, size, "
+      "attachment_kind, created_by, created_at, created_unix) SELECT 'okglass', o.id, o.dept_id, "
+      "'k' || CAST(o.id AS TEXT), 'map.png', 'image/png', 1, 'topography', o.create_by, "
+      "'2027-01-01 00:00:00', 0 FROM okglass_order o WHERE o.id = (SELECT MIN(id) FROM "
+      "okglass_order)");
+  c.execute(
+      "INSERT INTO order_attachment (kind, dept_id, file_key, name, file_type, size, "
+      "attachment_kind, created_by, created_at, created_unix) SELECT 'custom', dept_id, 'draft', "
+      "'rx.pdf', 'application/pdf', 1, 'refraction', create_by, '2027-01-01 00:00:00', 0 FROM "
+      "custom_order WHERE id = (SELECT MIN(id) FROM custom_order)");
+  ASSERT_EQ(count(c, "order_attachment"), 2);
   std::ostringstream out;
   std::ostringstream err;
   ASSERT_EQ(order::removeDemoData(c, out, err), 0) << err.str();
   EXPECT_EQ(orders(c), 0);
   EXPECT_EQ(count(c, "order_event"), 0);
+  EXPECT_EQ(count(c, "order_attachment"), 0);
   EXPECT_EQ(c.scalar("SELECT COALESCE(SUM(n), 0) FROM okglass_order_tally"), 0);
   EXPECT_EQ(names(c, "SELECT dept_name AS name FROM sys_dept"), std::vector<std::string>{"总部"});
   EXPECT_EQ(names(c, "SELECT user_name AS name FROM sys_user"), std::vector<std::string>{"admin"});

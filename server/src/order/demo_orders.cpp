@@ -323,6 +323,9 @@ int removeDemoData(db::Connection& db, std::ostream& out, std::ostream& err) {
     db.execute("DELETE FROM sys_user WHERE id = ?", {user});
   }
   for (const std::int64_t dept : depts) {
+    // The stores' attachments (their orders' and their drafts' uploads); the sweep removes the
+    // files no row names any more.
+    db.execute("DELETE FROM order_attachment WHERE dept_id = ?", {dept});
     db.execute("DELETE FROM order_number_issued WHERE dept_id = ?", {dept});
     db.execute("DELETE FROM sys_dept WHERE id = ?", {dept});
   }

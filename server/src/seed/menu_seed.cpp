@@ -38,18 +38,21 @@ const std::vector<Page>& pages() {
       {"apiV1OrderList", "apiV1Order", kPage, "OK镜订单", "/order/okglassOrder",
        "order/okglassOrder/index", "ele-List", 80,
        {"order/okglass/list", "order/okglass/preadd", "order/okglass/add", "order/okglass/edit",
-        "order/okglass/setStatus", "order/okglass/export", "order/okglass/history", "order/okglass/ship", "order/okglass/receive"}},
+        "order/okglass/setStatus", "order/okglass/export", "order/okglass/history",
+        "order/okglass/ship", "order/okglass/receive", "order/okglass/attachment"}},
       {"apiV1OrderTiantongList", "apiV1Order", kPage, "天瞳订单", "/order/tiantongOrder",
        "order/tiantongOrder/index", "ele-Memo", 70,
        {"order/tiantong/list", "order/tiantong/preadd", "order/tiantong/add", "order/tiantong/edit",
         "order/tiantong/delete", "order/tiantong/setStatus", "order/tiantong/export",
-        "order/tiantong/history", "order/tiantong/ship", "order/tiantong/receive"}},
+        "order/tiantong/history", "order/tiantong/ship", "order/tiantong/receive",
+        "order/tiantong/attachment"}},
       {"apiV1OrderCustomLensProducts", "apiV1Order", kPage, "订制片下单", "/order/customLensProduct",
        "order/customLensOrder/productList", "ele-Goods", 60, {}},
       {"apiV1OrderCustomList", "apiV1Order", kPage, "订制片订单", "/order/customLensOrder",
        "order/customLensOrder/orderList", "ele-Document", 50,
        {"order/custom/list", "order/custom/preadd", "order/custom/add", "order/custom/edit",
-        "order/custom/setStatus", "order/custom/export", "order/custom/history", "order/custom/ship", "order/custom/receive"}},
+        "order/custom/setStatus", "order/custom/export", "order/custom/history",
+        "order/custom/ship", "order/custom/receive", "order/custom/attachment"}},
 
       {"apiV1System", "", kDir, "系统管理", "/system", kParent, "ele-Setting", 200, {}},
       {"apiV1SystemUserList", "apiV1System", kPage, "用户管理", "/system/user", "system/user/index",
@@ -116,6 +119,7 @@ std::string button_title(const std::string& operation) {
       {"clear", "清空"},        {"view", "查看"},
       {"server", "查询"},       {"history", "历史"},
       {"ship", "发货"},         {"receive", "收货"},
+      {"attachment", "附件"},
   };
   std::string verb = operation.substr(operation.rfind('/') + 1);
   auto it = titles.find(verb);

@@ -16,7 +16,9 @@
 // it submits. In a text area Enter is a new line and
 // Ctrl+Enter moves on. An open select list or date panel keeps its own Enter and Escape.
 // Escape closes the dialog, asking first when something was typed. Ctrl+S submits from any
-// field. Mouse use is untouched: only keys pressed inside the dialog are read.
+// field. Mouse use is untouched: only keys pressed inside the dialog are read. A section marked
+// `data-entry-skip` (the attachments: a picker and its choices, no order value) is no entry
+// field: Enter goes past it and is left to its controls, which Tab reaches.
 import { nextTick, onBeforeUnmount, onMounted, watch } from 'vue';
 import { ElMessageBox } from 'element-plus';
 
@@ -48,7 +50,7 @@ export function stepFields(root: Element): HTMLElement[] {
   const fields: HTMLElement[] = [];
   const groups = new Set<Element>();
   for (const el of root.querySelectorAll<HTMLElement>(`.el-form ${FIELD}`)) {
-    if (!shown(el) || isPlainReadOnly(el)) continue;
+    if (!shown(el) || isPlainReadOnly(el) || el.closest('[data-entry-skip]')) continue;
     const group = el.closest('.el-radio-group');
     if (group) {
       if (groups.has(group)) continue;
@@ -132,6 +134,7 @@ export function useEntryKeys(keys: EntryKeys) {
     }
     if (event.key !== 'Enter' || event.altKey || event.shiftKey) return;
     if (!target.matches(FIELD) || !target.closest('.el-form')) return;
+    if (target.closest('[data-entry-skip]')) return;
     if (target.tagName === 'TEXTAREA' && !ctrl) return;
     if (popupOpen(target)) return;
     // Enter does not toggle a switch nor reach the toolkit's own handlers here.

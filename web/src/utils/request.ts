@@ -14,7 +14,7 @@ export interface ApiRequest {
   url: string;
   method: 'get' | 'post' | 'put' | 'delete';
   params?: object;
-  data?: object;
+  data?: object | FormData;
 }
 
 /** A refusal by the server (`code` other than 0 and 401); its message has been shown. */
@@ -84,8 +84,10 @@ http.interceptors.request.use((config) => {
   const token = getToken();
   if (token) config.headers.set('Authorization', `Bearer ${token}`);
   if (backgroundTasks > 0) config.headers.set(BACKGROUND_HEADER, '1');
-  if (config.data !== undefined) config.headers.set('Content-Type', 'application/json');
-  else config.headers.delete('Content-Type');
+  // A form (a file upload) gets its multipart type and boundary from the browser.
+  if (config.data !== undefined && !(config.data instanceof FormData)) {
+    config.headers.set('Content-Type', 'application/json');
+  } else config.headers.delete('Content-Type');
   return config;
 });
 
@@ -131,7 +133,10 @@ function sessionExpired(): Promise<boolean> {
 }
 
 function unwrap<T>(response: AxiosResponse<ApiEnvelope<T>>): ApiEnvelope<T> {
-  const envelope = response.data;
+  return checkEnvelope(response.data);
+}
+
+function checkEnvelope<T>(envelope: ApiEnvelope<T>): ApiEnvelope<T> {
   if (envelope?.code === 0) return envelope;
   if (envelope?.code === 401) throw new SessionExpiredError(sessionExpired());
   const message = envelope?.message ?? '';
@@ -153,6 +158,26 @@ export async function apiClient<T = unknown>(req: ApiRequest): Promise<ApiEnvelo
     throw error;
   }
   return unwrap(response);
+}
+
+/**
+ * Calls an operation that answers with a file (an order's attachment) and fulfils with its bytes.
+ * A refusal comes as the envelope instead of the file: shown and thrown as by `apiClient`.
+ */
+export async function apiFile(req: ApiRequest): Promise<Blob> {
+  let response: AxiosResponse<Blob>;
+  try {
+    response = await http.request<Blob>({ ...req, responseType: 'blob' });
+  } catch (error) {
+    const text = transportFailureText(error);
+    if (text) ElMessage.error(text);
+    throw error;
+  }
+  const blob = response.data;
+  if (blob.type.startsWith('application/json')) {
+    checkEnvelope(JSON.parse(await blob.text()) as ApiEnvelope<unknown>);
+  }
+  return blob;
 }
 
 /**

@@ -1,6 +1,7 @@
 #include "order/custom/custom_module.hpp"
 
 #include "order/custom/custom_record.hpp"
+#include "order/shared/attachment_service.hpp"
 #include "order/shared/order_shipments.hpp"
 
 namespace lanxi::order::custom {
@@ -12,7 +13,8 @@ const KindSpec& kindSpec() {
 void register_module(http::Registry& registry) {
   using http::Access;
   // Listing needs the list page's menu entry; proposing a number needs the right to add.
-  registry.module("订制片订单")
+  http::Registry::Module module = registry.module("订制片订单");
+  module
       .get("order/custom/list",
            Access::any_of({"api/v1/order/custom/list", "apiV1OrderCustomList"}),
            [](http::Context& ctx) { return listOrders(ctx, kindSpec()); })
@@ -29,6 +31,7 @@ void register_module(http::Registry& registry) {
            [](http::Context& ctx) { return shipOrders(ctx, OrderKind::Custom); })
       .put("order/custom/receive",
            [](http::Context& ctx) { return receiveOrders(ctx, OrderKind::Custom); });
+  declareAttachmentOperations(module, OrderKind::Custom);
 }
 
 }  // namespace lanxi::order::custom

@@ -1,6 +1,7 @@
 #include "order/okglass/okglass_module.hpp"
 
 #include "order/okglass/okglass_record.hpp"
+#include "order/shared/attachment_service.hpp"
 #include "order/shared/order_shipments.hpp"
 
 namespace lanxi::order::okglass {
@@ -13,7 +14,8 @@ const KindSpec& kindSpec() {
 void register_module(http::Registry& registry) {
   using http::Access;
   // Listing needs the list page's menu entry; proposing a number needs the right to add.
-  registry.module("OK镜订单")
+  http::Registry::Module module = registry.module("OK镜订单");
+  module
       .get("order/okglass/list", Access::any_of({"api/v1/order/okglass/list", "apiV1OrderList"}),
            [](http::Context& ctx) { return listOrders(ctx, kindSpec()); })
       .get("order/okglass/history",
@@ -30,6 +32,7 @@ void register_module(http::Registry& registry) {
            [](http::Context& ctx) { return shipOrders(ctx, OrderKind::Okglass); })
       .put("order/okglass/receive",
            [](http::Context& ctx) { return receiveOrders(ctx, OrderKind::Okglass); });
+  declareAttachmentOperations(module, OrderKind::Okglass);
 }
 
 }  // namespace lanxi::order::okglass

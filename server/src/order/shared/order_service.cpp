@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "order/shared/attachment_service.hpp"
 #include "order/shared/field_checks.hpp"
 #include "order/shared/list_query.hpp"
 #include "order/shared/name_grams.hpp"
@@ -184,13 +185,8 @@ ListPage countedPage(db::Connection& db, const KindSpec& spec, const ListQuery& 
       page.total = tally("_day_tally");
       break;
     case ListQuery::Total::orders:
-      if (query.totalParts.empty()) {
-        page.total = db.scalar("SELECT COUNT(*) FROM " + table(spec) + " WHERE " + query.where,
-                               query.params);
-      }
-      for (const auto& [where, params] : query.totalParts) {
-        page.total += db.scalar("SELECT COUNT(*) FROM " + table(spec) + " WHERE " + where, params);
-      }
+      page.total =
+          db.scalar("SELECT COUNT(*) FROM " + table(spec) + " WHERE " + query.where, query.params);
       break;
   }
   // The page's keys are found first (from an index alone where one covers the filters), then
@@ -257,7 +253,7 @@ namespace {
 // Writes one order of a list page; `places` are the places of the kind's fields in its rows.
 void writeOrder(util::JsonText& out, const KindSpec& spec, const db::Row& row,
                 std::span<const std::size_t> places, const OrderRights& rights,
-                const OverdueCutoffs& cutoffs) {
+                const OverdueCutoffs& cutoffs, std::int64_t attachmentCount) {
   out.begin_object();
   out.key("id").value(row.i64("id"));
   out.key("orderId").value(row.str("order_id"));
@@ -274,6 +270,7 @@ void writeOrder(util::JsonText& out, const KindSpec& spec, const db::Row& row,
   if (spec.hasFittingInstitution) {
     out.key("fittingInstitution").value(row.str("fitting_institution"));
   }
+  out.key("attachmentCount").value(attachmentCount);
   out.key("actions").begin_array();
   for (std::string_view key : actionsOn(row, rights)) out.value(key);
   out.end_array();
@@ -305,7 +302,14 @@ http::Reply listOrders(http::Context& ctx, const KindSpec& spec) {
   list.begin_array();
   if (!rows.empty()) {
     const std::vector<std::size_t> places = fieldPlaces(spec.fields, rows.front());
-    for (const db::Row& row : rows) writeOrder(list, spec, row, places, rights, cutoffs);
+    std::vector<std::int64_t> keys;
+    for (const db::Row& row : rows) keys.push_back(row.i64("id"));
+    const auto counts = attachmentCounts(ctx.db, spec.kind, keys);
+    for (const db::Row& row : rows) {
+      const auto count = counts.find(row.i64("id"));
+      writeOrder(list, spec, row, places, rights, cutoffs,
+                 count == counts.end() ? 0 : count->second);
+    }
   }
   list.end_array();
   return http::page("orderList", list, total);
@@ -381,6 +385,11 @@ http::Reply addOrder(http::Context& ctx, const KindSpec& spec) {
     throw;
   }
   recordEvent(ctx.db, spec.kind, id, actorOf(user), now, created);
+  // The files chosen while the order was a draft, uploaded already.
+  attachUploads(ctx.db, ctx.settings, spec.kind, id, std::string(status::kPending), user,
+                ctx.body.is_object() && ctx.body.contains("attachmentIds")
+                    ? ctx.body["attachmentIds"]
+                    : nlohmann::json());
   return http::ok(nullptr, "订单已提交");
 }
 

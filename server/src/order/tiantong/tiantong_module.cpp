@@ -1,5 +1,6 @@
 #include "order/tiantong/tiantong_module.hpp"
 
+#include "order/shared/attachment_service.hpp"
 #include "order/shared/order_shipments.hpp"
 #include "order/tiantong/partner_record.hpp"
 
@@ -12,7 +13,8 @@ const KindSpec& kindSpec() {
 void register_module(http::Registry& registry) {
   using http::Access;
   // Listing needs the list page's menu entry; proposing a number needs the right to add.
-  registry.module("天瞳订单")
+  http::Registry::Module module = registry.module("天瞳订单");
+  module
       .get("order/tiantong/list",
            Access::any_of({"api/v1/order/tiantong/list", "apiV1OrderTiantongList"}),
            [](http::Context& ctx) { return listOrders(ctx, kindSpec()); })
@@ -33,6 +35,7 @@ void register_module(http::Registry& registry) {
            [](http::Context& ctx) { return shipOrders(ctx, OrderKind::Tiantong); })
       .put("order/tiantong/receive",
            [](http::Context& ctx) { return receiveOrders(ctx, OrderKind::Tiantong); });
+  declareAttachmentOperations(module, OrderKind::Tiantong);
 }
 
 }  // namespace lanxi::order::tiantong

@@ -36,7 +36,9 @@ export type OrderEventAction =
   | 'statusSet'
   | 'shipped'
   | 'shipmentCorrected'
-  | 'received';
+  | 'received'
+  | 'attachmentAdded'
+  | 'attachmentRemoved';
 
 /** One changed field of an edit: the record's own key, the values as the list gives them. */
 export interface OrderFieldChange {

@@ -1,3 +1,4 @@
+import type { OrderAttachment } from './attachments';
 import type { OrderActionKey } from './common';
 import { orderOperations } from './operations';
 import type { OverdueStage, Shipment } from './shipments';
@@ -30,6 +31,12 @@ export type EyeValue = number | string | null | undefined;
 export type CustomOrder = {
   id?: number;
   orderId?: string;
+  /** List rows: how many files the order carries. */
+  attachmentCount?: number;
+  /** The form only: the files chosen (uploaded already). */
+  attachments?: OrderAttachment[];
+  /** Adding: the uploads the new order takes. */
+  attachmentIds?: number[];
   productName?: string;
   productSeries?: string;
   refractiveIndex?: number;

@@ -1,3 +1,4 @@
+import type { OrderAttachment } from './attachments';
 import type { OrderActionKey } from './common';
 import { orderOperations } from './operations';
 import type { OverdueStage, Shipment } from './shipments';
@@ -64,6 +65,12 @@ export type OkglassOrder = {
   actions?: OrderActionKey[];
   /** Adding only: the key of the earlier order this one was started from (再次下单). */
   fromId?: number | null;
+  /** List rows: how many files the order carries. */
+  attachmentCount?: number;
+  /** The form only: the files chosen (uploaded already); sent as `attachmentIds` when adding. */
+  attachments?: OrderAttachment[];
+  /** Adding only: the uploads the new order takes. */
+  attachmentIds?: number[];
   orderDate?: string;
 } & { [K in OkglassLensField]?: LensNumber };
 

@@ -1,6 +1,7 @@
 // The operations every order kind offers, from one definition: the kind names the path
 // (/api/v1/order/<kind>/<verb>), the verbs and methods are the same for all three.
-import { apiClient } from '@/utils/request';
+import { apiClient, apiFile, type ApiEnvelope } from '@/utils/request';
+import type { AttachmentUpload, OrderAttachment } from './attachments';
 import type {
   ExportOrdersBody,
   OrderHistoryData,
@@ -45,5 +46,26 @@ export function orderOperations<Order extends object, Query extends object, Prea
     /** Every event of one order, oldest first. */
     history: (id: number) =>
       apiClient<OrderHistoryData>({ url: url('history'), method: 'get', params: { id } }),
+    /** Uploads one file: attached to the order named, else kept for a new order's `attachmentIds`. */
+    uploadAttachment: (upload: AttachmentUpload): Promise<ApiEnvelope<OrderAttachment>> => {
+      const form = new FormData();
+      form.append('file', upload.file, upload.file.name);
+      form.append('kind', upload.kind);
+      form.append('note', upload.note ?? '');
+      if (upload.orderId) form.append('orderId', upload.orderId);
+      return apiClient<OrderAttachment>({ url: url('attachment'), method: 'post', data: form });
+    },
+    /** The attachments of one order, in the order they were added. */
+    attachments: (orderId: string) =>
+      apiClient<{ list?: OrderAttachment[]; total?: number }>({
+        url: url('attachment'),
+        method: 'get',
+        params: { orderId },
+      }),
+    removeAttachment: (id: number) =>
+      apiClient({ url: url('attachment'), method: 'delete', params: { id } }),
+    /** The file's bytes; a refusal has been shown. */
+    attachmentBytes: (id: number): Promise<Blob> =>
+      apiFile({ url: url('attachment'), method: 'get', params: { id } }),
   };
 }

@@ -1,4 +1,5 @@
 import { apiClient } from '@/utils/request';
+import type { OrderAttachment } from './attachments';
 import type { ExportOrdersBody, OrderActionKey } from './common';
 import { orderOperations } from './operations';
 import type { OverdueStage, Shipment } from './shipments';
@@ -28,6 +29,12 @@ export type PartnerEyeKey = `${PartnerEyePrefix}${PartnerEyeSuffix}`;
 export type PartnerOrder = {
   id?: number;
   orderId?: string;
+  /** List rows: how many files the order carries. */
+  attachmentCount?: number;
+  /** The form only: the files chosen (uploaded already). */
+  attachments?: OrderAttachment[];
+  /** Adding: the uploads the new order takes. */
+  attachmentIds?: number[];
   customerName?: string;
   phone?: string;
   gender?: string;

@@ -8,6 +8,7 @@ import {
 import { reportFailure } from '@/utils/request';
 import { utcDateStamp } from '../../shared/download';
 import { downloadWorkbook } from '../../shared/excel';
+import { downloadWithAttachments } from '../../shared/attachments/archive';
 import { checkExportRange } from '../../shared/exportRange';
 import { remainderWarning } from '../../shared/remainder';
 import { buildCustomWorkbook } from './workbook';
@@ -53,7 +54,8 @@ async function ordersToExport(
  * them exported. The file is saved before the marking, so it exists even if marking fails.
  */
 export function useCustomExport(state: ListState) {
-  async function exportToExcel(all: boolean) {
+  /** `withAttachments`: the workbook in a zip with the orders' files (导出含附件). */
+  async function exportToExcel(all: boolean, withAttachments = false) {
     let range: { from: string; to: string } | undefined;
     if (all) {
       const dateRange = state.param().dateRange;
@@ -76,10 +78,18 @@ export function useCustomExport(state: ListState) {
         return;
       }
       const { orders, total } = found;
-      await downloadWorkbook(
-        (excel) => buildCustomWorkbook(excel, orders),
-        `联营下单_${utcDateStamp()}.xlsx`,
-      );
+      const fileName = `联营下单_${utcDateStamp()}.xlsx`;
+      if (withAttachments) {
+        await downloadWithAttachments(
+          'custom',
+          orders,
+          (excel) => buildCustomWorkbook(excel, orders),
+          fileName,
+          `联营下单含附件_${utcDateStamp()}.zip`,
+        );
+      } else {
+        await downloadWorkbook((excel) => buildCustomWorkbook(excel, orders), fileName);
+      }
       const ids = orders.map((o) => o.id as number);
       await exportCustomOrders({ ids });
       const marked = new Set(ids);

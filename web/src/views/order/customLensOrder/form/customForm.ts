@@ -137,6 +137,9 @@ export function basicStepPasses(form: CustomForm): boolean {
  */
 export function buildCustomBody(form: CustomForm): CustomOrder {
   const body: CustomOrder = JSON.parse(JSON.stringify(form)) as CustomOrder;
+  // The files travel by their ids (an edit attached them one by one and ignores these).
+  if (form.attachments?.length) body.attachmentIds = form.attachments.map((a) => a.id);
+  delete body.attachments;
   for (const { prefix, flag } of EYES) {
     body[flag] = !!form[flag];
     for (const key of eyeKeys(prefix)) {

@@ -9,6 +9,7 @@ import { reportFailure } from '@/utils/request';
 import { exportOrder } from '../../shared/displayOrder';
 import { utcDateStamp } from '../../shared/download';
 import { downloadWorkbook } from '../../shared/excel';
+import { downloadWithAttachments } from '../../shared/attachments/archive';
 import { checkExportRange } from '../../shared/exportRange';
 import { LIST_SORT } from '../useOkglassList';
 import { remainderWarning, SEARCH_EXPORT_BATCH } from '../../shared/remainder';
@@ -22,13 +23,18 @@ interface ListState {
   param: () => OkglassListQuery;
 }
 
-/** The two workbook commands of the OK-lens list. */
+/** The workbook commands of the OK-lens list. */
 export function useOkglassExport(state: ListState) {
   /** Writes the file, then tells the server; the file stays saved if the marking fails. */
-  async function writeAndMark(orders: OkglassOrder[], fileName: string): Promise<boolean> {
+  async function writeAndMark(
+    orders: OkglassOrder[],
+    fileName: string,
+    write: (ordered: OkglassOrder[], fileName: string) => Promise<void> = (ordered, name) =>
+      downloadWorkbook((excel) => buildOkglassWorkbook(excel, ordered), name),
+  ): Promise<boolean> {
     const ordered = exportOrder(orders);
     const ids = ordered.map((o) => o.id as number);
-    await downloadWorkbook((excel) => buildOkglassWorkbook(excel, ordered), fileName);
+    await write(ordered, fileName);
     try {
       await exportOkglassOrders({ ids });
     } catch (e) {
@@ -41,7 +47,8 @@ export function useOkglassExport(state: ListState) {
     return true;
   }
 
-  async function exportToExcel() {
+  /** The page's confirmed orders: the workbook alone, or in a zip with the orders' files. */
+  async function exportToExcel(withAttachments = false) {
     const confirmed = state.rows().filter((r) => r.orderStatus === 'confirmed');
     if (confirmed.length === 0) {
       ElMessage.warning('当前页没有已确认的订单可导出');
@@ -52,8 +59,11 @@ export function useOkglassExport(state: ListState) {
       text: '正在导出已确认订单...',
       background: LOCK_BACKGROUND,
     });
+    const date = utcDateStamp();
     try {
-      await writeAndMark(confirmed, `订单数据_${utcDateStamp()}.xlsx`);
+      if (withAttachments)
+        await writeAndMark(confirmed, `订单数据含附件_${date}.zip`, zipWithFiles);
+      else await writeAndMark(confirmed, `订单数据_${date}.xlsx`);
     } catch (e) {
       reportFailure(e, (message) => `导出失败: ${message}`);
     } finally {
@@ -98,6 +108,15 @@ export function useOkglassExport(state: ListState) {
       lock.close();
     }
   }
+
+  const zipWithFiles = (ordered: OkglassOrder[], zipName: string) =>
+    downloadWithAttachments(
+      'okglass',
+      ordered,
+      (excel) => buildOkglassWorkbook(excel, ordered),
+      `订单数据_${utcDateStamp()}.xlsx`,
+      zipName,
+    );
 
   return { exportToExcel, exportAllToExcel };
 }

@@ -90,4 +90,30 @@ describe('order body', () => {
       lensType: '标定片',
     });
   });
+
+  it('sends the chosen files by their ids when adding, and never the files themselves', () => {
+    const file = (id: number) => ({
+      id,
+      name: `m${id}.png`,
+      type: 'image/png',
+      size: 1,
+      kind: 'topography',
+      note: '',
+    });
+    const form: OkglassOrder = {
+      ...freshForm(AFD_DESIGN),
+      eyeSide: 'R',
+      attachments: [file(4), file(9)],
+    };
+    const added = wire(buildOrderBody(AFD_DESIGN, form, 'add', 'A'));
+    expect(added.attachmentIds).toEqual([4, 9]);
+    expect(added).not.toHaveProperty('attachments');
+    expect(wire(buildOrderBody(AFD_DESIGN, freshForm(AFD_DESIGN), 'add', 'A'))).not.toHaveProperty(
+      'attachmentIds',
+    );
+    // Editing, each file was attached on its own already.
+    const edited = wire(buildOrderBody(AFD_DESIGN, { ...form, id: 3, orderId: 'A0' }, 'edit', ''));
+    expect(edited).not.toHaveProperty('attachments');
+    expect(edited).not.toHaveProperty('attachmentIds');
+  });
 });

@@ -23,9 +23,12 @@ export function buildOrderBody(
   baseNumber: string,
 ): OkglassOrder {
   const body: OkglassOrder = { ...form, lensType: deriveLensType(design, form.toricAmount) };
+  // The form's files travel by their ids; editing, they were attached one by one already.
+  delete body.attachments;
   if (mode === 'add') {
     delete body.id;
     body.orderId = orderNumber(baseNumber, form.eyeSide);
+    if (form.attachments?.length) body.attachmentIds = form.attachments.map((a) => a.id);
   }
   return body;
 }

@@ -25,6 +25,20 @@ describe('what a timeline event says', () => {
     [{ action: 'shipped', reason: '顺丰 SF1234567890' }, '已发货：顺丰 SF1234567890'],
     [{ action: 'shipmentCorrected', reason: '圆通 YT1' }, '更正发货信息：圆通 YT1'],
     [{ action: 'received' }, '已签收'],
+    [
+      {
+        action: 'attachmentAdded',
+        changes: [{ field: 'attachments', old: null, new: '角膜地形图.png' }],
+      },
+      '添加附件「角膜地形图.png」',
+    ],
+    [
+      {
+        action: 'attachmentRemoved',
+        changes: [{ field: 'attachments', old: '验光单.pdf', new: null }],
+      },
+      '删除附件「验光单.pdf」',
+    ],
     [{ action: 'archived' }, 'archived'],
   ])('%j → %s', (e, title) => {
     expect(eventTitle(event(e), statusText)).toBe(title);

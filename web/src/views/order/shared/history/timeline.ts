@@ -36,6 +36,8 @@ const TYPES: Record<string, ButtonType> = {
   shipped: 'primary',
   shipmentCorrected: 'warning',
   received: 'success',
+  attachmentAdded: 'primary',
+  attachmentRemoved: 'info',
 };
 
 // The shipment's fields, which a correction of the shipment names; the same for every kind.
@@ -45,6 +47,13 @@ const SHIPMENT_FIELDS: Record<string, HistoryField> = {
   shippedDate: { label: '发货日期', text: (v) => String(v ?? '') },
 };
 
+// The file an attachment event names: the new value of an addition, the old one of a removal.
+function attachmentName(event: OrderEvent): string {
+  const change = event.changes?.find((c) => c.field === 'attachments');
+  const name = event.action === 'attachmentAdded' ? change?.new : change?.old;
+  return typeof name === 'string' ? name : '';
+}
+
 /** What happened; `statusText` gives the kind's text of a status key. */
 export function eventTitle(event: OrderEvent, statusText: (key: string) => string): string {
   if (event.action === 'createdFrom') return `由订单 ${event.fromOrderId ?? ''} 再次下单`;
@@ -52,6 +61,8 @@ export function eventTitle(event: OrderEvent, statusText: (key: string) => strin
   // The reason of a shipment is its courier and tracking number.
   if (event.action === 'shipped') return `已发货：${event.reason ?? ''}`;
   if (event.action === 'shipmentCorrected') return `更正发货信息：${event.reason ?? ''}`;
+  if (event.action === 'attachmentAdded') return `添加附件「${attachmentName(event)}」`;
+  if (event.action === 'attachmentRemoved') return `删除附件「${attachmentName(event)}」`;
   return TITLES[event.action] ?? event.action;
 }
 

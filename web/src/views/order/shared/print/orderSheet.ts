@@ -34,6 +34,10 @@ export interface OrderSheet {
   createTime: SheetItem;
   /** Patient and contact first, then the lens parameters in the detail's grouping. */
   groups: SheetGroup[];
+  /** The order's files: the kind as label, the name (and note) as value. */
+  attachments?: SheetItem[];
+  /** The first topography map, printed on a page of its own. */
+  map?: { name: string; src: string };
 }
 
 /** Fields every sheet prints in its head; a kind leaves them out of its detail groups. */

@@ -215,8 +215,12 @@ export function buildOrderBody(
   left: PartnerEyeParams,
 ): PartnerOrder {
   const body: Record<string, unknown> = { ...form, orderId };
-  if (editId === undefined) delete body.id;
-  else body.id = editId;
+  // The files travel by their ids when adding; editing, they were attached one by one already.
+  delete body.attachments;
+  if (editId === undefined) {
+    delete body.id;
+    if (form.attachments?.length) body.attachmentIds = form.attachments.map((a) => a.id);
+  } else body.id = editId;
   const eyes: [PartnerEyePrefix, PartnerEyeParams][] = [
     ['rightEye', right],
     ['leftEye', left],
