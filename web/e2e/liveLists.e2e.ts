@@ -12,6 +12,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { apiToken, launchBrowser, newPage, signIn, WEB_ORIGIN } from './harness';
+import { recordedNotices, recordNotifications, type RecordedNotices } from './notices';
 import {
   afdOrder,
   api,
@@ -26,40 +27,11 @@ import {
 const customer = `活单${String(Date.now()).slice(-6)}`;
 const LIVE_WAIT = 12_000;
 
-interface Notices {
-  calls: { title: string; body: string }[];
-  shown: Notification[];
-}
-
-// Records every notification the page raises, then raises it as the browser would.
-function recordNotifications() {
-  const Original = window.Notification;
-  const record = { calls: [], shown: [] } as Notices;
-  (window as unknown as { orderNotices: Notices }).orderNotices = record;
-  class Recorded extends Original {
-    static override get permission() {
-      return Original.permission;
-    }
-    static override requestPermission() {
-      return Original.requestPermission();
-    }
-    constructor(title: string, options?: NotificationOptions) {
-      super(title, options);
-      record.calls.push({ title, body: options?.body ?? '' });
-      record.shown.push(this);
-    }
-  }
-  window.Notification = Recorded as typeof Notification;
-}
-
-const notices = (page: Page) =>
-  page.evaluate(() => (window as unknown as { orderNotices: Notices }).orderNotices.calls);
-
 /** Waits until the page has raised `count` notices titled `title`. */
 async function noticed(page: Page, title: string, count = 1) {
   await page.waitForFunction(
     ([t, n]) =>
-      (window as unknown as { orderNotices: Notices }).orderNotices.calls.filter(
+      (window as unknown as { orderNotices: RecordedNotices }).orderNotices.calls.filter(
         (c) => c.title === t,
       ).length >= (n as number),
     [title, count] as const,
@@ -70,9 +42,9 @@ async function noticed(page: Page, title: string, count = 1) {
 /** Clicks the page's latest notice titled `title`, as the desktop would. */
 async function clickNotice(page: Page, title: string) {
   await page.evaluate((t) => {
-    const shown = (window as unknown as { orderNotices: Notices }).orderNotices.shown.filter(
-      (n) => n.title === t,
-    );
+    const shown = (
+      window as unknown as { orderNotices: RecordedNotices }
+    ).orderNotices.shown.filter((n) => n.title === t);
     const latest = shown[shown.length - 1];
     latest.onclick?.call(latest, new Event('click'));
   }, title);
@@ -214,12 +186,13 @@ describe('order lists that stay current', () => {
       expect(await rowOf(store, orderId).locator('.el-checkbox.is-checked').count()).toBe(1);
       expect(await store.getByPlaceholder('请输入客户姓名').inputValue()).toBe(customer);
       expect(await store.locator(MAIN_SCROLL).evaluate((wrap) => wrap.scrollTop)).toBe(scrolled);
-      expect(await notices(store)).toEqual([
+      expect(await recordedNotices(store)).toEqual([
         { title: `订单被驳回：${orderId}`, body: '轴位与验光单不符' },
       ]);
 
       await store.evaluate(() => {
-        const shown = (window as unknown as { orderNotices: Notices }).orderNotices.shown[0];
+        const shown = (window as unknown as { orderNotices: RecordedNotices }).orderNotices
+          .shown[0];
         shown.onclick?.call(shown, new Event('click'));
       });
       await store.locator('.el-dialog', { hasText: 'AFD订单详情' }).waitFor();
@@ -246,7 +219,7 @@ describe('order lists that stay current', () => {
         await reject(many, newest, '曲率与地形图不符');
         const title = `订单被驳回：${newest}`;
         await noticed(page, title);
-        expect(await notices(page)).toEqual([{ title, body: '曲率与地形图不符' }]);
+        expect(await recordedNotices(page)).toEqual([{ title, body: '曲率与地形图不符' }]);
         await clickNotice(page, title);
         await detailOf(page, newest).waitFor();
         await context.close();
